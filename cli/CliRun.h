@@ -1,0 +1,25 @@
+#pragma once
+// The batch front end: parses the command line, runs the engine over the
+// files, and reports in the form scripts rely on.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace quennow {
+
+enum CliExit : int {
+  CliExitDone = 0,      // every file written
+  CliExitFailure = 1,   // a file failed; the run stopped there
+  CliExitUsage = 2,     // the command line was refused; no file touched
+};
+
+struct CliTerminal {
+  bool errIsTerminal = false;  // a progress line is drawn only on a terminal
+};
+
+// `args` are the arguments after the program's name, byte for byte.
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+           const CliTerminal& terminal = {});
+
+}  // namespace quennow

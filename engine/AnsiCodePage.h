@@ -1,0 +1,97 @@
+#pragma once
+// A code page of the "ANSI" kind (single- or double-byte), its lead bytes, and
+// lookup tables built once from ICU's converter so that conversions need no
+// ICU call per character. ICU stays the authority: every table entry is what
+// ICU itself gives for that byte sequence or unit, and the few inputs the
+// tables cannot answer (UTF-16 surrogate halves) go to ICU directly.
+//
+// The code page is a value: several can live side by side in one process.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ByteText.h"
+
+namespace quennow {
+
+// The byte values that begin a double-byte character; empty for single-byte pages.
+class AnsiLeadByteSet {
+ public:
+  bool Contains(unsigned char b) const { return flags_[b]; }
+  void Add(unsigned char b) { flags_[b] = true; }
+  bool Empty() const;
+
+ private:
+  std::array<bool, 256> flags_{};
+};
+
+// How the converter decodes the sequence starting at one position: the bytes
+// it consumes there, and the UTF-8 form (by this program's table) of the
+// UTF-16 units it produces for them.
+struct DecodeStep {
+  std::uint8_t consumed = 0;
+  std::uint8_t utf8Length = 0;
+  char utf8[6] = {};
+};
+
+// What the converter writes for one UTF-16 unit (outside the surrogates).
+struct EncodeStep {
+  std::uint8_t length = 0;  // 1 or 2
+  bool mapped = false;      // false where the page lacks the character and "?" stands in
+  char bytes[2] = {};
+};
+
+// Everything the conversions look up, built once per code page from ICU.
+struct CodePageTables {
+  int number = 0;
+  std::string converterName;
+  AnsiLeadByteSet leadBytes;
+  bool asciiIsIdentity = false;
+  // For a byte that is not a lead byte: its decoding (consumed is 1).
+  std::array<DecodeStep, 256> single{};
+  // For a lead byte at the text's end: its decoding (consumed is 1).
+  std::array<DecodeStep, 256> leadAtEnd{};
+  // For a lead byte L followed by T: pairs[leadIndex[L] * 256 + T]. consumed
+  // is 2, or 1 where the converter takes L alone and starts anew at T.
+  std::array<std::uint8_t, 256> leadIndex{};
+  std::unique_ptr<DecodeStep[]> pairs;
+  // For every unit; surrogate halves have length 0 (see EncodeWithConverter).
+  std::unique_ptr<EncodeStep[]> encode;
+
+  const DecodeStep& Decode(unsigned char first, unsigned char second) const {
+    return leadBytes.Contains(first) ? pairs[leadIndex[first] * 256u + second] : single[first];
+  }
+  const DecodeStep& DecodeLast(unsigned char first) const {
+    return leadBytes.Contains(first) ? leadAtEnd[first] : single[first];
+  }
+};
+
+class AnsiCodePage {
+ public:
+  // Opens ICU's converter "windows-<number>" ("windows-936-2000" for 936, the
+  // unambiguous name of Microsoft's table). Throws Failure when ICU lacks it
+  // or it needs more than two bytes for a character.
+  static AnsiCodePage Open(int number);
+
+  int Number() const { return tables_->number; }
+  const std::string& ConverterName() const { return tables_->converterName; }
+  const AnsiLeadByteSet& LeadBytes() const { return tables_->leadBytes; }
+  const CodePageTables& Tables() const { return *tables_; }
+
+  // Encodes units through ICU itself, characters the page lacks giving "?".
+  // Needed for surrogate halves, which only convert correctly in context.
+  void EncodeWithConverter(std::u16string_view units, ByteText& out) const;
+
+  // Encodes units exactly: returns false, with the first character the page
+  // lacks in `missing`, instead of substituting. For texts the user types.
+  bool EncodeExactly(std::u16string_view units, ByteText& out, char32_t& missing) const;
+
+ private:
+  explicit AnsiCodePage(std::shared_ptr<const CodePageTables> tables) : tables_(std::move(tables)) {}
+  std::shared_ptr<const CodePageTables> tables_;
+};
+
+}  // namespace quennow

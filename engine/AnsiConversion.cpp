@@ -1,0 +1,136 @@
+#include "AnsiConversion.h"
+
+#include <cstring>
+#include <string>
+
+#include "Utf8Form.h"
+
+namespace quennow {
+namespace {
+
+// Length of the run of bytes below 0x80 starting at s[i], eight at a time.
+std::size_t AsciiRun(const unsigned char* s, std::size_t i, std::size_t n) {
+  const std::size_t start = i;
+  while (i + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i - start;
+}
+
+// Walks the text character by character as the converter would, handing each
+// step's table entry to `visit`; ASCII runs go to `ascii` whole.
+template <typename AsciiRunFn, typename StepFn>
+void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn ascii, StepFn visit) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (t.asciiIsIdentity && s[i] < 0x80) {
+      const std::size_t run = AsciiRun(s, i, n);
+      ascii(i, run);
+      i += run;
+      continue;
+    }
+    const DecodeStep& step = i + 1 < n ? t.Decode(s[i], s[i + 1]) : t.DecodeLast(s[i]);
+    visit(step);
+    i += step.consumed;
+  }
+}
+
+}  // namespace
+
+ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
+  const CodePageTables& t = page.Tables();
+  // First pass sizes the result exactly, so that nothing is allocated twice
+  // and a result too long for a text fails before any memory is taken.
+  std::size_t length = 0;
+  WalkAnsiText(
+      t, text, [&](std::size_t, std::size_t run) { length += run; },
+      [&](const DecodeStep& step) { length += step.utf8Length; });
+  CheckTextLength(length);
+
+  ByteText out(length, '\0');
+  char* o = out.data();
+  char* const end = o + length;
+  WalkAnsiText(
+      t, text,
+      [&](std::size_t at, std::size_t run) {
+        std::memcpy(o, text.data() + at, run);
+        o += run;
+      },
+      [&](const DecodeStep& step) {
+        // A fixed-size copy is one move; only near the end must it be exact.
+        if (end - o >= static_cast<std::ptrdiff_t>(sizeof step.utf8)) {
+          std::memcpy(o, step.utf8, sizeof step.utf8);
+        } else {
+          std::memcpy(o, step.utf8, step.utf8Length);
+        }
+        o += step.utf8Length;
+      });
+  return out;
+}
+
+ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text) {
+  const CodePageTables& t = page.Tables();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  // Each form of one to three bytes gives one unit, and a unit takes at most
+  // two bytes of the page: the result is never longer than twice the input,
+  // and for ASCII-identical pages never longer than the input.
+  ByteText out;
+  out.resize(t.asciiIsIdentity ? n : 2 * n);
+  char* o = out.data();
+  std::u16string surrogates;  // a run of surrogate halves waits for the converter
+  auto flushSurrogates = [&] {
+    if (surrogates.empty()) return;
+    ByteText bytes;
+    page.EncodeWithConverter(surrogates, bytes);
+    std::memcpy(o, bytes.data(), bytes.size());
+    o += bytes.size();
+    surrogates.clear();
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    if (t.asciiIsIdentity && s[i] < 0x80 && surrogates.empty()) {
+      const std::size_t run = AsciiRun(s, i, n);
+      std::memcpy(o, s + i, run);
+      o += run;
+      i += run;
+      continue;
+    }
+    char16_t unit = 0;
+    const int taken = DecodeUtf8Unit(s, i, n, unit);
+    if (taken == 0) return ByteText();
+    i += static_cast<std::size_t>(taken);
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      surrogates.push_back(unit);
+      continue;
+    }
+    flushSurrogates();
+    const EncodeStep& step = t.encode[unit];
+    o[0] = step.bytes[0];
+    o[1] = step.bytes[1];
+    o += step.length;
+  }
+  flushSurrogates();
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+bool IsConvertibleUtf8(const ByteText& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char16_t unit;
+    const int taken = DecodeUtf8Unit(s, i, text.size(), unit);
+    if (taken == 0) return false;
+    i += static_cast<std::size_t>(taken);
+  }
+  return true;
+}
+
+}  // namespace quennow

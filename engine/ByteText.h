@@ -1,0 +1,34 @@
+#pragma once
+// Basic types shared by every part of the engine.
+
+#include <cstdint>
+#include <string>
+
+namespace quennow {
+
+// Any bytes, NUL included. File contents, search/replacement texts and every
+// conversion result travel in this type.
+using ByteText = std::string;
+
+// A text longer than this is a failure, never a shortened text: the format's
+// lengths are signed 32-bit counts.
+inline constexpr std::size_t kMaxTextLength = 0x7FFFFFFF;
+
+// What the first bytes of a file were.
+enum class MarkKind : std::uint8_t {
+  MarkNone = 0,     // no mark recognised; the text starts at byte 0
+  MarkUtf16Le = 1,  // the file began FF FE; those two bytes are dropped
+  MarkUtf8 = 2,     // the file began EF BB; those and the byte after them are dropped
+};
+
+// How a run stores each file; the values are the export drop-down's item indexes.
+enum class ExportFormat : std::uint8_t {
+  ExportKeep = 0,  // store the bytes as they are
+  ExportGbk = 1,   // UTF-8 files go to the code page; others stay as they are
+  ExportUtf8 = 2,  // code-page files go to UTF-8; UTF-8 files stay as they are
+};
+
+// Throws Failure("Text too long ...") when n cannot be a text's length.
+void CheckTextLength(std::size_t n);
+
+}  // namespace quennow

@@ -1,0 +1,29 @@
+#include "ConvertAll.h"
+
+#include "Replacement.h"
+#include "TextFile.h"
+
+namespace quennow {
+
+std::string BackupName(const std::string& path) { return path + ".bak"; }
+
+void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
+                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys) {
+  const std::size_t count = paths.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& path = paths[i];
+    TextFileContent content = ReadTextFile(path, sys);
+    ReplaceText(page, content.text, content.mark, settings.search, settings.replacement);
+    // Everything that can fail on content fails here, before the file moves.
+    const ByteText bytes = ExportText(page, path, content.text, content.mark, settings.format, sys);
+    content.text = ByteText();  // the file's text is no longer needed: free it before writing
+    // A failed rename is deliberately ignored: the backup of an earlier run
+    // (or an earlier row with this path) is kept, and the file is rewritten
+    // in place.
+    (void)sys.RenameNoReplace(path.c_str(), BackupName(path).c_str());
+    WriteWholeFile(path, bytes, content.ownership, sys);
+    if (rowDone) rowDone(i);
+  }
+}
+
+}  // namespace quennow

@@ -1,0 +1,150 @@
+#include "Replacement.h"
+
+#include <cstring>
+#include <vector>
+
+#include "AnsiConversion.h"
+
+namespace quennow {
+namespace {
+
+// Knuth-Morris-Pratt failure function: border[j] is the length of the longest
+// proper prefix of needle[0..j) that is also its suffix.
+std::vector<std::size_t> Borders(const ByteText& needle) {
+  std::vector<std::size_t> border(needle.size() + 1, 0);
+  std::size_t k = 0;
+  for (std::size_t j = 1; j < needle.size(); ++j) {
+    while (k > 0 && needle[j] != needle[k]) k = border[k];
+    if (needle[j] == needle[k]) ++k;
+    border[j + 1] = k;
+  }
+  return border;
+}
+
+// Finds, in increasing order, every position where the needle matches inside
+// [0, limit), and lets the caller accept or reject each one.
+//
+// The cheap path is memmem from a start position. After a rejected match the
+// next match may overlap it; restarting memmem right behind it would compare
+// the overlapping bytes again for every candidate, which is quadratic for a
+// periodic needle in periodic text. So after a rejection the search continues
+// as KMP from the end of the rejected match (nothing is compared twice) until
+// no partial match remains, then drops back to memmem.
+class MatchFinder {
+ public:
+  MatchFinder(const char* text, std::size_t limit, const ByteText& needle)
+      : text_(text), limit_(limit), needle_(needle), border_(Borders(needle)) {}
+
+  // Next match at or after `from` (when not in the KMP phase). Returns false at the end.
+  bool Next(std::size_t from, std::size_t& at) {
+    const std::size_t m = needle_.size();
+    if (matched_ == 0) {
+      if (from + m > limit_) return false;
+      const void* hit = memmem(text_ + from, limit_ - from, needle_.data(), m);
+      if (!hit) return false;
+      at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_);
+      scan_ = at + m;
+      return true;
+    }
+    // KMP phase: needle[0..matched_) matches text ending at scan_.
+    while (scan_ < limit_) {
+      const char c = text_[scan_];
+      while (matched_ > 0 && needle_[matched_] != c) matched_ = border_[matched_];
+      if (needle_[matched_] == c) ++matched_;
+      ++scan_;
+      if (matched_ == m) {
+        at = scan_ - m;
+        matched_ = 0;  // the caller says Rejected() to resume overlapping matches
+        return true;
+      }
+      if (matched_ == 0) return Next(scan_, at);
+    }
+    matched_ = 0;
+    return false;
+  }
+
+  // The last match was rejected: the next one may overlap it.
+  void Rejected() { matched_ = border_[needle_.size()]; }
+  // The last match was accepted: nothing may overlap it.
+  void Accepted() { matched_ = 0; }
+  // Where the search goes on after a rejection (the end of the rejected match).
+  std::size_t ScanPosition() const { return scan_; }
+
+ private:
+  const char* text_;
+  std::size_t limit_;
+  const ByteText& needle_;
+  std::vector<std::size_t> border_;
+  std::size_t matched_ = 0;
+  std::size_t scan_ = 0;
+};
+
+}  // namespace
+
+ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
+                    const ByteText& replacement) {
+  const std::size_t m = search.size();
+  if (m == 0 || source.empty()) return source;
+  const char* s = source.data();
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  const void* nul = std::memchr(s, 0, source.size());
+  // Every occurrence lies before the first NUL byte, so the searched region of
+  // every rest ends there too.
+  const std::size_t limit = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : source.size();
+
+  ByteText result;
+  bool started = false;
+  std::size_t copied = 0;  // start of the rest: bytes before it are in result
+  // Parity of the run of lead bytes that ends at `known`, counted from `copied`.
+  std::size_t known = 0;
+  bool knownOdd = false;
+
+  MatchFinder finder(s, limit, search);
+  std::size_t from = 0;
+  std::size_t p = 0;
+  while (finder.Next(from, p)) {
+    // Count lead bytes back from p, but never past `known`, whose parity we
+    // carry: each byte is walked at most once between two occurrences.
+    std::size_t j = p;
+    while (j > known && leadBytes.Contains(u[j - 1])) --j;
+    const bool odd = j > known ? ((p - j) & 1) != 0 : (((p - known) & 1) != 0) != knownOdd;
+    known = p;
+    knownOdd = odd;
+    if (p > copied && odd) {
+      finder.Rejected();
+      // With no overlap possible the next match starts behind this one.
+      from = finder.ScanPosition();
+      continue;
+    }
+    if (!started) {
+      started = true;
+      result.reserve(replacement.size() <= m ? source.size() : source.size() + replacement.size());
+    }
+    result.append(s + copied, p - copied);
+    result.append(replacement);
+    CheckTextLength(result.size());
+    copied = p + m;
+    known = copied;
+    knownOdd = false;
+    finder.Accepted();
+    from = copied;
+  }
+  if (!started) return source;
+  result.append(s + copied, source.size() - copied);
+  CheckTextLength(result.size());
+  return result;
+}
+
+void ReplaceText(const AnsiCodePage& page, ByteText& text, MarkKind mark, const ByteText& search,
+                 const ByteText& replacement) {
+  if (search.empty()) return;
+  ByteText result;
+  if (mark == MarkKind::MarkUtf8) {
+    result = ReplaceAll(page.LeadBytes(), text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement));
+  } else {
+    result = ReplaceAll(page.LeadBytes(), text, search, replacement);
+  }
+  text = std::move(result);
+}
+
+}  // namespace quennow

@@ -1,0 +1,71 @@
+#include "SystemCalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <memory>
+
+namespace quennow {
+namespace {
+
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+int SystemCalls::Open(const char* path, int flags, mode_t mode) {
+  return RetryOnInterrupt([&] { return ::open(path, flags, mode); });
+}
+
+int SystemCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+
+ssize_t SystemCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  return RetryOnInterrupt([&] { return ::pread(fd, buffer, count, offset); });
+}
+
+ssize_t SystemCalls::Write(int fd, const void* buffer, std::size_t count) {
+  return RetryOnInterrupt([&] { return ::write(fd, buffer, count); });
+}
+
+// A close is not retried: on Linux the descriptor is gone even when it
+// reports EINTR, and a retry could close a descriptor opened meanwhile.
+int SystemCalls::Close(int fd) { return ::close(fd); }
+
+int SystemCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+
+int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
+int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+  // rename() would silently replace the target; RENAME_NOREPLACE refuses.
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  // File systems without RENAME_NOREPLACE: link() fails on an existing target.
+  if (::link(from, to) != 0) return -1;
+  if (::unlink(from) != 0) {
+    const int saved = errno;
+    ::unlink(to);
+    errno = saved;
+    return -1;
+  }
+  return 0;
+}
+
+std::string SystemCalls::CurrentDirectory() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? std::string(cwd.get()) : std::string();
+}
+
+SystemCalls& SystemCalls::Real() {
+  static SystemCalls real;
+  return real;
+}
+
+}  // namespace quennow

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's one seam to the operating system. Every call the engine makes
+// on files goes through here, so a test can make any one of them fail the way
+// a full disk, a lost permission or a racing program would.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace quennow {
+
+class SystemCalls {
+ public:
+  virtual ~SystemCalls() = default;
+
+  // Each returns what the POSIX call of the same name returns, with errno set
+  // on failure, and retries EINTR itself.
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual int Fstat(int fd, struct stat* st);
+  virtual ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset);
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t count);
+  virtual int Close(int fd);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  // Renames without ever replacing an existing target (fails with EEXIST).
+  virtual int RenameNoReplace(const char* from, const char* to);
+  // The current directory, or an empty text when it cannot be found.
+  virtual std::string CurrentDirectory();
+
+  // The real operating system.
+  static SystemCalls& Real();
+};
+
+}  // namespace quennow

@@ -1,0 +1,139 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "AnsiConversion.h"
+#include "FailureText.h"
+#include "Failure.h"
+
+namespace quennow {
+namespace {
+
+// Closes its descriptor on every way out.
+class FileDescriptor {
+ public:
+  FileDescriptor(SystemCalls& sys, int fd) : sys_(sys), fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) sys_.Close(fd_);
+  }
+  int Get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return sys_.Close(fd) == 0;
+  }
+
+ private:
+  SystemCalls& sys_;
+  int fd_;
+};
+
+// Reads up to `count` bytes at `offset`; fewer only at the end or on an error.
+std::size_t ReadAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = sys.Pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+    if (n <= 0) break;  // a failed read counts as no bytes
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+off_t SizeOf(SystemCalls& sys, int fd) {
+  struct stat st {};
+  if (sys.Fstat(fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+}  // namespace
+
+TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  FileDescriptor file(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  if (file.Get() < 0) throw Failure(CannotOpenText(path, errno, sys));
+  struct stat st {};
+  if (sys.Fstat(file.Get(), &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
+  if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
+  if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
+  if (st.st_size > static_cast<off_t>(kMaxTextLength)) {
+    throw Failure("Cannot read file \"" + FullPath(path, sys) +
+                  "\". Files of 2 GiB or more are not supported");
+  }
+
+  TextFileContent content;
+  content.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
+  unsigned char head[3] = {};
+  const std::size_t headLength = ReadAt(sys, file.Get(), reinterpret_cast<char*>(head), 2, 0);
+  off_t position = 0;
+  if (headLength == 2 && head[0] == 0xFF && head[1] == 0xFE) {
+    content.mark = MarkKind::MarkUtf16Le;
+    position = 2;
+  } else if (headLength == 2 && head[0] == 0xEF && head[1] == 0xBB) {
+    content.mark = MarkKind::MarkUtf8;
+    position = 2 + static_cast<off_t>(ReadAt(sys, file.Get(), reinterpret_cast<char*>(head + 2), 1, 2));
+  }
+
+  const off_t size = SizeOf(sys, file.Get());
+  if (size > static_cast<off_t>(kMaxTextLength)) {
+    throw Failure("Cannot read file \"" + FullPath(path, sys) +
+                  "\". Files of 2 GiB or more are not supported");
+  }
+  if (size < 0) throw Failure("Stream read error");
+  const off_t remaining = size > position ? size - position : 0;
+  if (remaining > 0) {
+    content.text.resize(static_cast<std::size_t>(remaining));
+    const std::size_t got =
+        ReadAt(sys, file.Get(), content.text.data(), static_cast<std::size_t>(remaining), position);
+    if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
+  }
+  return content;
+}
+
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+                    ExportFormat format, SystemCalls& sys) {
+  if (format == ExportFormat::ExportGbk && mark == MarkKind::MarkUtf8) {
+    ByteText converted = Utf8TextToAnsi(page, text);
+    // Only a text the decoder refuses converts to nothing.
+    if (converted.empty() && !text.empty()) {
+      throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to code page " +
+                    std::to_string(page.Number()) +
+                    ". Its text is not UTF-8 of characters up to U+FFFF; the file is left as it was");
+    }
+    return converted;
+  }
+  if (format == ExportFormat::ExportUtf8 && mark != MarkKind::MarkUtf8) return AnsiTextToUtf8(page, text);
+  return text;
+}
+
+void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
+                    SystemCalls& sys) {
+  const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
+  FileDescriptor file(sys, sys.Open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode));
+  if (file.Get() < 0) throw Failure(CannotCreateText(path, errno, sys));
+  if (keep) {
+    // Like sed -i: owner first (which may clear set-id bits), then the bits.
+    // Either may be refused to an ordinary user; the file is still written.
+    (void)sys.Fchown(file.Get(), keep->owner, keep->group);
+    (void)sys.Fchmod(file.Get(), keep->mode & 07777);
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = sys.Write(file.Get(), bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw Failure("Stream write error");
+    done += static_cast<std::size_t>(n);
+  }
+  if (!file.Close()) throw Failure("Stream write error");
+}
+
+void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+                   ExportFormat format, SystemCalls& sys) {
+  WriteWholeFile(path, ExportText(page, path, text, mark, format, sys), std::nullopt, sys);
+}
+
+}  // namespace quennow

@@ -1,0 +1,55 @@
+#pragma once
+// Reading a text file with its byte-order mark, and writing one back.
+
+#include <optional>
+#include <string>
+
+#include "AnsiCodePage.h"
+#include "ByteText.h"
+#include "SystemCalls.h"
+
+namespace quennow {
+
+// Who owns a file and its permission bits, so that the file written in its
+// place can keep them.
+struct FileOwnership {
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+struct TextFileContent {
+  MarkKind mark = MarkKind::MarkNone;
+  ByteText text;  // everything after the mark, byte for byte
+  FileOwnership ownership;
+};
+
+// Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB gives
+// MarkUtf8 (those and the byte after them dropped, whatever it is); anything
+// else MarkNone. Only regular files open: a folder, FIFO, socket or device
+// fails like a missing file, and never blocks. Throws Failure with
+// "Cannot open file ...", "Stream read error", or a refusal for files of
+// 2 GiB or more (before anything is allocated).
+TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
+
+// The bytes to store for a file's text under an export format:
+//   ExportGbk on a MarkUtf8 text -> the code page; ExportUtf8 on any other
+//   text -> UTF-8; everything else unchanged. Never with a mark.
+// A MarkUtf8 text that cannot be converted to the code page (malformed, or a
+// character beyond U+FFFF) has no form there: throws Failure naming `path`.
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+                    ExportFormat format, SystemCalls& sys = SystemCalls::Real());
+
+// Creates the file at `path` (emptying one that is there) and writes `bytes`
+// as its whole content. With `keep`, the file gets those permission bits, and
+// that owner and group where the process may set them. Throws Failure with
+// "Cannot create file ..." or "Stream write error" (a short or failed write,
+// or a failed close: a shortfall is never reported as success).
+void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
+                    SystemCalls& sys = SystemCalls::Real());
+
+// ExportText, then WriteWholeFile.
+void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+                   ExportFormat format, SystemCalls& sys = SystemCalls::Real());
+
+}  // namespace quennow

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Sets up the machine, then builds and runs every test twice: a normal build,
+# and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup-debian.sh
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+scripts/build.sh build/release
+ctest --test-dir build/release --output-on-failure -j"$jobs"
+
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  sh -c 'scripts/build.sh build/sanitize -DQUENNOW_SANITIZE=ON -DQUENNOW_BENCH=OFF &&
+         ctest --test-dir build/sanitize --output-on-failure -j'"$jobs"
+echo "All tests passed (normal and sanitizer builds)."

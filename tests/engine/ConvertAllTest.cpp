@@ -1,0 +1,217 @@
+#include "ConvertAll.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "FailureText.h"
+#include "Failure.h"
+#include "FaultySystemCalls.h"
+#include "TempDir.h"
+
+namespace quennow {
+namespace {
+
+using testing::Exists;
+using testing::Hex;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const AnsiCodePage& Gbk() {
+  static const AnsiCodePage page = AnsiCodePage::Open(936);
+  return page;
+}
+
+// Runs over `paths`, returning the rows reported done and the failure text.
+struct RunOutcome {
+  std::vector<std::size_t> done;
+  std::string failure;
+};
+
+RunOutcome RunOver(const std::vector<std::string>& paths, const RunSettings& settings,
+               SystemCalls& sys = SystemCalls::Real()) {
+  RunOutcome outcome;
+  try {
+    ConvertAll(Gbk(), paths, settings, [&](std::size_t i) { outcome.done.push_back(i); }, sys);
+  } catch (const Failure& e) {
+    outcome.failure = e.what();
+  }
+  return outcome;
+}
+
+const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
+
+TEST(ConvertAll, BacksUpAndWritesEachFile) {
+  TempDir dir;
+  WriteFile(dir / "one.txt", "aaa");
+  WriteFile(dir / "two.txt", Hex("EF BB BF") + "xa");
+  const RunOutcome outcome = RunOver({dir / "one.txt", dir / "two.txt"}, kAToB);
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(outcome.done, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(*ReadFile(dir / "one.txt"), "bbb");
+  EXPECT_EQ(*ReadFile(dir / "one.txt.bak"), "aaa");
+  EXPECT_EQ(*ReadFile(dir / "two.txt"), "xb");  // the mark is gone
+  EXPECT_EQ(*ReadFile(dir / "two.txt.bak"), Hex("EF BB BF") + "xa");
+}
+
+TEST(ConvertAll, SecondRunKeepsTheFirstBackupAndAppliesAgain) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep});
+  const RunOutcome second = RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep});
+  EXPECT_EQ(second.failure, "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+}
+
+TEST(ConvertAll, SamePathTwiceInOneRun) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  const RunOutcome outcome = RunOver({dir / "f", dir / "f"}, RunSettings{"a", "ab", ExportFormat::ExportKeep});
+  EXPECT_EQ(outcome.done.size(), 2u);
+  EXPECT_EQ(*ReadFile(dir / "f"), "abb");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+}
+
+TEST(ConvertAll, ExistingBackupIsNeverReplaced) {
+  for (const bool backupIsFolder : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "f", "a");
+    if (backupIsFolder) {
+      ASSERT_EQ(::mkdir((dir / "f.bak").c_str(), 0700), 0);
+      WriteFile(dir / "f.bak/inside", "kept");
+    } else {
+      WriteFile(dir / "f.bak", "old backup");
+    }
+    EXPECT_EQ(RunOver({dir / "f"}, kAToB).failure, "");
+    EXPECT_EQ(*ReadFile(dir / "f"), "b");  // rewritten in place
+    if (backupIsFolder) {
+      EXPECT_EQ(*ReadFile(dir / "f.bak/inside"), "kept");
+    } else {
+      EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
+    }
+  }
+}
+
+TEST(ConvertAll, FailureOnSecondOfThreeEndsTheRunThere) {
+  TempDir dir;
+  WriteFile(dir / "1", "a");
+  WriteFile(dir / "3", "a");
+  const RunOutcome outcome = RunOver({dir / "1", dir / "2", dir / "3"}, kAToB);
+  EXPECT_EQ(outcome.done, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(outcome.failure, "Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT));
+  EXPECT_EQ(*ReadFile(dir / "1"), "b");
+  EXPECT_EQ(*ReadFile(dir / "3"), "a");
+  EXPECT_FALSE(Exists(dir / "3.bak"));
+  EXPECT_FALSE(Exists(dir / "2.bak"));
+}
+
+TEST(ConvertAll, RelativePathsResolveAgainstTheCurrentDirectory) {
+  TempDir dir;
+  testing::CurrentDirectory cd(dir.Path());
+  ::mkdir("sub", 0700);
+  WriteFile("sub/r.txt", "a");
+  EXPECT_EQ(RunOver({"sub/r.txt"}, kAToB).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "sub/r.txt.bak"), "a");
+  EXPECT_EQ(RunOver({"sub/../gone.txt"}, kAToB).failure,
+            "Cannot open file \"" + (dir / "gone.txt") + "\". " + ErrorReason(ENOENT));
+}
+
+TEST(ConvertAll, CreateFailingAfterRenameLeavesContentOnlyInBackup) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  testing::FaultySystemCalls sys;
+  sys.createError = EACCES;
+  const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
+  EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
+  EXPECT_FALSE(Exists(dir / "f"));
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
+}
+
+TEST(ConvertAll, CreateFailingAfterFailedRenameLeavesFileUntouched) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  testing::FaultySystemCalls sys;
+  sys.createError = EROFS;
+  sys.failRename = true;
+  EXPECT_NE(RunOver({dir / "f"}, kAToB, sys).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+  EXPECT_FALSE(Exists(dir / "f.bak"));
+}
+
+TEST(ConvertAll, ShortWriteKeepsOriginalUnderBackup) {
+  TempDir dir;
+  WriteFile(dir / "f", std::string(10000, 'a'));
+  testing::FaultySystemCalls sys;
+  sys.writeBudget = 100;
+  EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure, "Stream write error");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), std::string(10000, 'a'));
+}
+
+TEST(ConvertAll, UnconvertibleUtf8FileIsRefusedBeforeTheRename) {
+  TempDir dir;
+  const std::string content = Hex("EF BB BF 61 F0 9F 98 80");  // a character beyond U+FFFF
+  WriteFile(dir / "f", content);
+  const RunOutcome outcome = RunOver({dir / "f"}, RunSettings{"", "", ExportFormat::ExportGbk});
+  EXPECT_NE(outcome.failure.find("Cannot convert file \"" + (dir / "f") + "\""), std::string::npos);
+  EXPECT_EQ(*ReadFile(dir / "f"), content);
+  EXPECT_FALSE(Exists(dir / "f.bak"));
+}
+
+TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
+  TempDir dir;
+  WriteFile(dir / "f", Hex("FF FE 41 00"));
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "f"), Hex("41 00"));
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), Hex("FF FE 41 00"));
+}
+
+TEST(ConvertAll, NameThatIsNotUtf8IsProcessed) {
+  TempDir dir;
+  const std::string path = dir / "\xB2\xE2\xCA\xD4.txt";  // 测试.txt in GBK bytes
+  WriteFile(path, "a");
+  EXPECT_EQ(RunOver({path}, kAToB).failure, "");
+  EXPECT_EQ(*ReadFile(path), "b");
+  EXPECT_EQ(*ReadFile(path + ".bak"), "a");
+}
+
+TEST(ConvertAll, KeepsPermissionBits) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  ASSERT_EQ(::chmod((dir / "f").c_str(), 0751), 0);
+  RunOver({dir / "f"}, kAToB);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+TEST(ConvertAll, SymlinkIsMovedAndItsTargetNeverChanged) {
+  TempDir dir;
+  WriteFile(dir / "target", "a");
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(RunOver({dir / "link"}, kAToB).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "target"), "a");
+  EXPECT_EQ(*ReadFile(dir / "link"), "b");
+  char buffer[4096];
+  const ssize_t n = ::readlink((dir / "link.bak").c_str(), buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), dir / "target");
+}
+
+TEST(ConvertAll, ExportsWholeFilesBetweenGbkAndUtf8) {
+  TempDir dir;
+  const std::string gbk = Hex("CE D2 C3 C7 D6 D0 CE C4 0D 0A");
+  const std::string utf8 = Hex("E6 88 91 E4 BB AC E4 B8 AD E6 96 87 0D 0A");
+  WriteFile(dir / "g", gbk);
+  WriteFile(dir / "u", Hex("EF BB BF") + utf8);
+  RunOver({dir / "g"}, RunSettings{"", "", ExportFormat::ExportUtf8});
+  RunOver({dir / "u"}, RunSettings{"", "", ExportFormat::ExportGbk});
+  EXPECT_EQ(*ReadFile(dir / "g"), utf8);
+  EXPECT_EQ(*ReadFile(dir / "u"), gbk);
+}
+
+}  // namespace
+}  // namespace quennow

@@ -1,0 +1,177 @@
+#include "Replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "AnsiConversion.h"
+#include "ReferenceReplace.h"
+#include "TempDir.h"
+
+namespace quennow {
+namespace {
+
+using testing::Hex;
+using testing::ReferenceReplaceAll;
+using testing::ToHex;
+
+const AnsiCodePage& Gbk() {
+  static const AnsiCodePage page = AnsiCodePage::Open(936);
+  return page;
+}
+const AnsiCodePage& Latin() {
+  static const AnsiCodePage page = AnsiCodePage::Open(1252);
+  return page;
+}
+
+struct ReplaceCase {
+  const char* name;
+  int codePage;
+  MarkKind mark;
+  std::string text;         // file text, bytes
+  std::string search;       // code-page bytes, as the edit box gives them
+  std::string replacement;  // code-page bytes
+  std::string expected;
+};
+
+// UTF-8 and GBK spellings used below.
+const std::string kZhongUtf8 = "\xE4\xB8\xAD";           // 中
+const std::string kWenUtf8 = "\xE6\x96\x87";             // 文
+const std::string kWoUtf8 = "\xE6\x88\x91";              // 我
+const std::string kMenUtf8 = "\xE4\xBB\xAC";             // 们
+const std::string kYiUtf8 = "\xE4\xB8\x80";              // 一 (ends in 0x80)
+const std::string kZhongGbk = "\xD6\xD0", kWenGbk = "\xCE\xC4", kWoGbk = "\xCE\xD2";
+
+std::vector<ReplaceCase> ReplaceCases() {
+  const MarkKind none = MarkKind::MarkNone, utf8 = MarkKind::MarkUtf8, utf16 = MarkKind::MarkUtf16Le;
+  return {
+      {"EmptySearchLeavesText", 936, none, "abc", "", "X", "abc"},
+      {"EmptyReplacementDeletes", 936, none, "abcab", "ab", "", "c"},
+      {"EmptyTextStaysEmpty", 936, none, "", "a", "b", ""},
+      {"LeftmostWinsNoOverlap", 936, none, "aaa", "aa", "b", "ba"},
+      {"InsertedTextNotSearched", 936, none, "abcabc", "abc", "abcabc", "abcabcabcabc"},
+      {"CaseCounts", 936, none, "ABC", "abc", "x", "ABC"},
+      {"NothingFromNulOnIsSearched", 936, none, Hex("61 62 00 61 62"), "ab", "X", Hex("58 00 61 62")},
+      {"TextStartingWithNul", 936, none, Hex("00 61"), "a", "b", Hex("00 61")},
+      {"MatchEndingRightBeforeNul", 936, none, Hex("61 62 00"), "ab", "X", Hex("58 00")},
+      {"GbkSecondByteIsNoBoundary", 936, none, kZhongGbk + kWenGbk, Hex("D0 CE"), "X", kZhongGbk + kWenGbk},
+      {"GbkEvenRunIsBoundary", 936, none, kWoGbk + kZhongGbk + kWenGbk, kZhongGbk + kWenGbk, "X", kWoGbk + "X"},
+      {"Utf8WholeMatch", 936, utf8, kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X", "X"},
+      {"Utf8OddRunRejects", 936, utf8, kWoUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X",
+       kWoUtf8 + kZhongUtf8 + kWenUtf8},
+      {"Utf8EvenRunAccepts", 936, utf8, kWoUtf8 + kMenUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X",
+       kWoUtf8 + kMenUtf8 + "X"},
+      {"Utf8AsciiBehindOneChineseRejected", 936, utf8, kZhongUtf8 + "a", "a", "b", kZhongUtf8 + "a"},
+      {"Utf8SpaceBreaksRun", 936, utf8, kZhongUtf8 + " a", "a", "b", kZhongUtf8 + " b"},
+      {"Utf8Byte80EndsRun", 936, utf8, kYiUtf8 + "a", "a", "b", kYiUtf8 + "b"},
+      {"CountRestartsAfterOccurrence", 936, utf8, kZhongUtf8 + kZhongUtf8, kZhongGbk, "X", "XX"},
+      {"RejectedThenAccepted", 936, utf8, kWoUtf8 + kZhongUtf8 + kZhongUtf8, kZhongGbk, "X",
+       kWoUtf8 + kZhongUtf8 + "X"},
+      {"Utf8ReplacementConverted", 936, utf8, "a", "a", kZhongGbk, kZhongUtf8},
+      {"Utf16OnlyBeforeFirstNul", 936, utf16, Hex("41 00 2D 4E"), "A", "B", Hex("42 00 2D 4E")},
+      {"Utf16AfterUnit", 936, utf16, Hex("2D 4E 41 00"), "A", "B", Hex("2D 4E 42 00")},
+      {"NoneUtf8TextSearchedAsGbkBytes", 936, none, kZhongUtf8, kZhongGbk, "X", kZhongUtf8},
+      {"SingleBytePageReplacesEveryMatch", 1252, none, kWoUtf8 + kZhongUtf8 + kWenUtf8, Hex("E4 B8 AD E6 96 87"),
+       "X", kWoUtf8 + "X"},
+      {"SingleBytePageHighBytes", 1252, none, Hex("E9 E9 E9"), Hex("E9"), "e", "eee"},
+  };
+}
+
+class ReplaceTextCases : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceTextCases, GivesExpectedBytes) {
+  const ReplaceCase& c = GetParam();
+  const AnsiCodePage& page = c.codePage == 936 ? Gbk() : Latin();
+  ByteText text = c.text;
+  ReplaceText(page, text, c.mark, c.search, c.replacement);
+  EXPECT_EQ(ToHex(text), ToHex(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacement, ReplaceTextCases, ::testing::ValuesIn(ReplaceCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceText, Utf8FileSearchesTheUtf8FormOfTheSearchText) {
+  // The typed 中文 is D6 D0 CE C4; in a UTF-8 file it must be looked for as E4 B8 AD E6 96 87.
+  ByteText utf8 = "x" + kZhongUtf8 + kWenUtf8, gbk = "x" + kZhongGbk + kWenGbk;
+  ReplaceText(Gbk(), utf8, MarkKind::MarkUtf8, kZhongGbk + kWenGbk, "Y");
+  ReplaceText(Gbk(), gbk, MarkKind::MarkNone, kZhongGbk + kWenGbk, "Y");
+  EXPECT_EQ(utf8, "xY");
+  EXPECT_EQ(gbk, "xY");
+}
+
+// Random texts over a small alphabet that mixes lead bytes, ASCII, NUL and
+// 0x80, so that matches, runs of lead bytes and rejections are all common.
+std::string RandomBytes(std::mt19937& rng, std::size_t maxLength, const std::string& alphabet) {
+  std::uniform_int_distribution<std::size_t> length(0, maxLength);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::string s(length(rng), '\0');
+  for (char& c : s) c = alphabet[pick(rng)];
+  return s;
+}
+
+TEST(ReplaceAll, AgreesWithLiteralReferenceOnGeneratedInputs) {
+  std::mt19937 rng(20261216);
+  const std::string alphabet = Hex("B0 C1 D6 61 62 80 00 41 FE 81");
+  const std::string noNul = Hex("B0 C1 D6 61 62 80 41");
+  for (const AnsiCodePage* page : {&Gbk(), &Latin()}) {
+    for (int i = 0; i < 20000; ++i) {
+      const std::string text = RandomBytes(rng, 40, i % 4 == 0 ? alphabet : noNul);
+      std::string search = RandomBytes(rng, 4, noNul);
+      if (search.empty()) search = "a";
+      const std::string replacement = RandomBytes(rng, 3, alphabet);
+      ASSERT_EQ(ToHex(ReplaceAll(page->LeadBytes(), text, search, replacement)),
+                ToHex(ReferenceReplaceAll(page->LeadBytes(), text, search, replacement)))
+          << "code page " << page->Number() << " text " << ToHex(text) << " search " << ToHex(search)
+          << " replacement " << ToHex(replacement);
+    }
+  }
+}
+
+TEST(ReplaceAll, PeriodicNeedlesAgreeWithReference) {
+  // Periodic needles exercise the resumption after a rejected, overlapping match.
+  std::mt19937 rng(7);
+  const std::string unit[] = {Hex("B0 C1"), Hex("B0"), Hex("C1 61"), Hex("B0 B0 61")};
+  for (int i = 0; i < 5000; ++i) {
+    const std::string& u = unit[i % 4];
+    std::string search;
+    for (int r = 1 + static_cast<int>(rng() % 4); r > 0; --r) search += u;
+    std::string text = RandomBytes(rng, 3, Hex("C1 B0 61"));
+    for (int r = static_cast<int>(rng() % 12); r > 0; --r) text += (rng() % 5 == 0) ? Hex("61") : u;
+    ASSERT_EQ(ToHex(ReplaceAll(Gbk().LeadBytes(), text, search, "Z")),
+              ToHex(ReferenceReplaceAll(Gbk().LeadBytes(), text, search, "Z")))
+        << "text " << ToHex(text) << " search " << ToHex(search);
+  }
+}
+
+// These inputs make a search that walks back over the run of lead bytes for
+// every candidate, or compares an overlapping needle again for every
+// candidate, take hours. Linear work takes milliseconds; a regression shows
+// as this test hanging until CTest's timeout.
+TEST(ReplaceAll, AdversarialUtf8RunStaysLinear) {
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += kWoUtf8 + kZhongUtf8;
+  // Every 中 is preceded by an odd run of lead-set bytes: all rejected.
+  const ByteText result = ReplaceAll(Gbk().LeadBytes(), text, kZhongUtf8, "X");
+  EXPECT_EQ(result.size(), text.size());
+  EXPECT_EQ(result, text);
+}
+
+TEST(ReplaceAll, AdversarialPeriodicNeedleStaysLinear) {
+  const std::string period = Hex("B0 C1");
+  std::string needle;
+  for (int i = 0; i < 2000; ++i) needle += period;
+  std::string text = Hex("C1");  // shifts every candidate to an odd run: all rejected
+  for (int i = 0; i < 1000000; ++i) text += period;
+  const ByteText result = ReplaceAll(Gbk().LeadBytes(), text, needle, "X");
+  EXPECT_EQ(result, text);
+}
+
+TEST(ReplaceAll, ResultIsAFreshTextAndSourceUnchanged) {
+  const ByteText source = "abab";
+  const ByteText result = ReplaceAll(Gbk().LeadBytes(), source, "a", "aa");
+  EXPECT_EQ(result, "aabaab");
+  EXPECT_EQ(source, "abab");
+}
+
+}  // namespace
+}  // namespace quennow

@@ -1,0 +1,73 @@
+#pragma once
+// The real system, with one chosen call made to fail the way a full disk, a
+// shrinking file or a refused create would.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "SystemCalls.h"
+
+namespace quennow::testing {
+
+class FaultySystemCalls : public SystemCalls {
+ public:
+  // Creates (opens with O_CREAT) fail with this errno; 0: they succeed.
+  int createError = 0;
+  // Each write stores at most this many bytes, then fails with writeError.
+  std::size_t writeBudget = static_cast<std::size_t>(-1);
+  int writeError = ENOSPC;
+  // Reads deliver at most this many bytes in all, then report end of file.
+  std::size_t readBudget = static_cast<std::size_t>(-1);
+  bool failClose = false;
+  bool failRename = false;
+  int renames = 0;
+  int opens = 0;
+  int closes = 0;
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) && createError != 0) {
+      errno = createError;
+      return -1;
+    }
+    const int fd = SystemCalls::Open(path, flags, mode);
+    if (fd >= 0) ++opens;
+    return fd;
+  }
+  ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+    if (readBudget == 0) return 0;
+    const ssize_t n = SystemCalls::Pread(fd, buffer, std::min(count, readBudget), offset);
+    if (n > 0) readBudget -= static_cast<std::size_t>(n);
+    return n;
+  }
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+    if (writeBudget == 0) {
+      errno = writeError;
+      return -1;
+    }
+    const ssize_t n = SystemCalls::Write(fd, buffer, std::min(count, writeBudget));
+    if (n > 0) writeBudget -= static_cast<std::size_t>(n);
+    return n;
+  }
+  int Close(int fd) override {
+    ++closes;
+    const int result = SystemCalls::Close(fd);
+    if (failClose) {
+      errno = EIO;
+      return -1;
+    }
+    return result;
+  }
+  int RenameNoReplace(const char* from, const char* to) override {
+    ++renames;
+    if (failRename) {
+      errno = EACCES;
+      return -1;
+    }
+    return SystemCalls::RenameNoReplace(from, to);
+  }
+};
+
+}  // namespace quennow::testing
