@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Failure.h"
+#include "CodePages.h"
 #include "TempDir.h"
 #include "Utf8Form.h"
 
@@ -16,14 +17,8 @@ namespace {
 using testing::Hex;
 using testing::ToHex;
 
-const AnsiCodePage& Gbk() {
-  static const AnsiCodePage page = AnsiCodePage::Open(936);
-  return page;
-}
-const AnsiCodePage& Latin() {
-  static const AnsiCodePage page = AnsiCodePage::Open(1252);
-  return page;
-}
+using testing::Gbk;
+using testing::Latin;
 
 // ICU converting a whole text at once, with its own substitution; the tables
 // must give exactly this for every input.

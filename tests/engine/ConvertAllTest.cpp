@@ -9,6 +9,7 @@
 #include "FailureText.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
+#include "CodePages.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -20,10 +21,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const AnsiCodePage& Gbk() {
-  static const AnsiCodePage page = AnsiCodePage::Open(936);
-  return page;
-}
+using testing::Gbk;
 
 // Runs over `paths`, returning the rows reported done and the failure text.
 struct RunOutcome {

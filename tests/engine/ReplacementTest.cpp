@@ -6,6 +6,7 @@
 
 #include "AnsiConversion.h"
 #include "ReferenceReplace.h"
+#include "CodePages.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -15,14 +16,8 @@ using testing::Hex;
 using testing::ReferenceReplaceAll;
 using testing::ToHex;
 
-const AnsiCodePage& Gbk() {
-  static const AnsiCodePage page = AnsiCodePage::Open(936);
-  return page;
-}
-const AnsiCodePage& Latin() {
-  static const AnsiCodePage page = AnsiCodePage::Open(1252);
-  return page;
-}
+using testing::Gbk;
+using testing::Latin;
 
 struct ReplaceCase {
   const char* name;

@@ -14,6 +14,8 @@
 #include "FailureText.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
+#include "CodePages.h"
+#include "ExpectFailure.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -25,21 +27,9 @@ using testing::TempDir;
 using testing::ToHex;
 using testing::WriteFile;
 
-const AnsiCodePage& Gbk() {
-  static const AnsiCodePage page = AnsiCodePage::Open(936);
-  return page;
-}
+using testing::Gbk;
 
-// Expects `action` to throw Failure with exactly `message`.
-template <typename Action>
-void ExpectFailure(Action action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure; expected: " << message;
-  } catch (const Failure& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
+using testing::ExpectFailure;
 
 struct MarkCase {
   const char* name;

@@ -1,0 +1,49 @@
+// quennow-make-corpus DIR MEGABYTES: writes the comparison corpora into DIR:
+//   gbk.txt        GBK prose with the marker word every 64 KiB
+//   utf8.txt       the same text in UTF-8 with an EF BB BF mark
+//   adversarial.txt / plain.txt  "我中" in UTF-8 repeated, and ASCII of the same size
+//   small/NNNNN.txt  10,000 GBK files of 4 KiB each, the marker in each
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "AnsiConversion.h"
+#include "Corpus.h"
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: quennow-make-corpus DIR MEGABYTES\n";
+    return 2;
+  }
+  using quennow::bench::ChineseGbkText;
+  const std::filesystem::path dir = argv[1];
+  const std::size_t bytes = std::stoul(argv[2]) << 20;
+  std::filesystem::create_directories(dir / "small");
+  const std::string gbk = ChineseGbkText(bytes, 64 << 10);
+  Write(dir / "gbk.txt", gbk);
+  const quennow::AnsiCodePage page = quennow::AnsiCodePage::Open(936);
+  Write(dir / "utf8.txt", "\xEF\xBB\xBF" + quennow::AnsiTextToUtf8(page, gbk));
+  std::string adversarial;
+  while (adversarial.size() < bytes) adversarial += "\xE6\x88\x91\xE4\xB8\xAD";
+  Write(dir / "adversarial.txt", adversarial);
+  Write(dir / "plain.txt", std::string(adversarial.size(), 'a'));
+  for (int i = 0; i < 10000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05d.txt", i);
+    Write(dir / "small" / name,
+          ChineseGbkText(4090, 2048, static_cast<std::uint32_t>(i + 2)) + quennow::bench::kMarkerGbk);
+  }
+  return 0;
+}
