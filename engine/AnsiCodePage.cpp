@@ -43,20 +43,20 @@ DecodeStep DecodeFirstSequence(UConverter* c, const char* bytes, int length) {
   ucnv_toUnicode(c, &target, units + 8, &source, bytes + length, offsets, true, &error);
   if (U_FAILURE(error)) throw Failure("Code page converter failed while building its tables");
   DecodeStep step;
-  step.consumed = static_cast<std::uint8_t>(length);
+  int consumed = length;
   int utf8Length = 0;
   const int produced = static_cast<int>(target - units);
   for (int i = 0; i < produced; ++i) {
     if (offsets[i] != 0) {
-      step.consumed = static_cast<std::uint8_t>(offsets[i]);
+      consumed = offsets[i];
       break;
     }
-    if (utf8Length + 3 > static_cast<int>(sizeof step.utf8)) {
-      throw Failure("Code page converter gives too many units for one character");
-    }
-    utf8Length += EncodeUnitUtf8(units[i], step.utf8 + utf8Length);
+    // Every byte-oriented page gives at most one unit per character; a page
+    // that gave more would need wider tables.
+    if (utf8Length != 0) throw Failure("Unsupported code page: a character decodes to more than one unit");
+    utf8Length = EncodeUnitUtf8(units[i], step.utf8);
   }
-  step.utf8Length = static_cast<std::uint8_t>(utf8Length);
+  step.lengths = static_cast<std::uint8_t>(consumed << 4 | utf8Length);
   return step;
 }
 
@@ -165,8 +165,8 @@ AnsiCodePage AnsiCodePage::Open(int number) {
   for (unsigned b = 0; b < 0x80; ++b) {
     const DecodeStep& d = t->single[b];
     const EncodeStep& e = t->encode[b];
-    identity = identity && !t->leadBytes.Contains(static_cast<unsigned char>(b)) && d.consumed == 1 &&
-               d.utf8Length == 1 && static_cast<unsigned char>(d.utf8[0]) == b && e.length == 1 &&
+    identity = identity && !t->leadBytes.Contains(static_cast<unsigned char>(b)) && d.Consumed() == 1 &&
+               d.Utf8Length() == 1 && static_cast<unsigned char>(d.utf8[0]) == b && e.length == 1 &&
                static_cast<unsigned char>(e.bytes[0]) == b;
   }
   t->asciiIsIdentity = identity;

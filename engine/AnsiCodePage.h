@@ -30,11 +30,14 @@ class AnsiLeadByteSet {
 
 // How the converter decodes the sequence starting at one position: the bytes
 // it consumes there, and the UTF-8 form (by this program's table) of the
-// UTF-16 units it produces for them.
+// UTF-16 unit it produces for them. Four bytes, so that the tables stay in
+// the processor's near caches and one move writes the UTF-8 form.
 struct DecodeStep {
-  std::uint8_t consumed = 0;
-  std::uint8_t utf8Length = 0;
-  char utf8[6] = {};
+  char utf8[3] = {};
+  std::uint8_t lengths = 0;  // bytes consumed << 4 | UTF-8 length
+
+  unsigned Consumed() const { return lengths >> 4; }
+  unsigned Utf8Length() const { return lengths & 0x0F; }
 };
 
 // What the converter writes for one UTF-16 unit (outside the surrogates).

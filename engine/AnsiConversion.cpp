@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "SystemCalls.h"
 #include "Utf8Form.h"
 
 namespace quennow {
@@ -29,15 +30,33 @@ void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn asci
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (t.asciiIsIdentity && s[i] < 0x80) {
+    const unsigned char b = s[i];
+    if (t.asciiIsIdentity && b < 0x80) {
       const std::size_t run = AsciiRun(s, i, n);
       ascii(i, run);
       i += run;
       continue;
     }
-    const DecodeStep& step = i + 1 < n ? t.Decode(s[i], s[i + 1]) : t.DecodeLast(s[i]);
-    visit(step);
-    i += step.consumed;
+    // The position advances by branches, not by adding the looked-up count:
+    // the branches are predicted, so the next character's lookup need not
+    // wait for this one's to arrive from memory.
+    if (!t.leadBytes.Contains(b)) {
+      visit(t.single[b]);
+      i += 1;
+    } else if (i + 1 == n) {
+      visit(t.leadAtEnd[b]);
+      i += 1;
+    } else {
+      const DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + s[i + 1]];
+      visit(step);
+      i += 2;
+      if (step.Consumed() != 2) [[unlikely]] {
+        // Keeps this a branch: a conditional move would make every step
+        // wait for the previous lookup.
+        asm volatile("");
+        i -= 1;
+      }
+    }
   }
 }
 
@@ -50,10 +69,11 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
   std::size_t length = 0;
   WalkAnsiText(
       t, text, [&](std::size_t, std::size_t run) { length += run; },
-      [&](const DecodeStep& step) { length += step.utf8Length; });
+      [&](const DecodeStep& step) { length += step.Utf8Length(); });
   CheckTextLength(length);
 
-  ByteText out(length, '\0');
+  ByteText out;
+  ResizeLargeText(out, length);
   char* o = out.data();
   char* const end = o + length;
   WalkAnsiText(
@@ -63,13 +83,14 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
         o += run;
       },
       [&](const DecodeStep& step) {
-        // A fixed-size copy is one move; only near the end must it be exact.
-        if (end - o >= static_cast<std::ptrdiff_t>(sizeof step.utf8)) {
-          std::memcpy(o, step.utf8, sizeof step.utf8);
+        // One four-byte move (the byte after the form is overwritten next);
+        // only at the very end must the copy be exact.
+        if (end - o >= static_cast<std::ptrdiff_t>(sizeof step)) {
+          std::memcpy(o, &step, sizeof step);
         } else {
-          std::memcpy(o, step.utf8, step.utf8Length);
+          std::memcpy(o, step.utf8, step.Utf8Length());
         }
-        o += step.utf8Length;
+        o += step.Utf8Length();
       });
   return out;
 }
@@ -82,7 +103,7 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text) {
   // two bytes of the page: the result is never longer than twice the input,
   // and for ASCII-identical pages never longer than the input.
   ByteText out;
-  out.resize(t.asciiIsIdentity ? n : 2 * n);
+  ResizeLargeText(out, t.asciiIsIdentity ? n : 2 * n);
   char* o = out.data();
   std::u16string surrogates;  // a run of surrogate halves waits for the converter
   auto flushSurrogates = [&] {

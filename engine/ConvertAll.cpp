@@ -15,8 +15,7 @@ void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, co
     TextFileContent content = ReadTextFile(path, sys);
     ReplaceText(page, content.text, content.mark, settings.search, settings.replacement);
     // Everything that can fail on content fails here, before the file moves.
-    const ByteText bytes = ExportText(page, path, content.text, content.mark, settings.format, sys);
-    content.text = ByteText();  // the file's text is no longer needed: free it before writing
+    const ByteText bytes = ExportText(page, path, std::move(content.text), content.mark, settings.format, sys);
     // A failed rename is deliberately ignored: the backup of an earlier run
     // (or an earlier row with this path) is kept, and the file is rewritten
     // in place.

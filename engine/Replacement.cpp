@@ -1,5 +1,6 @@
 #include "Replacement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,10 +40,7 @@ class MatchFinder {
   bool Next(std::size_t from, std::size_t& at) {
     const std::size_t m = needle_.size();
     if (matched_ == 0) {
-      if (from + m > limit_) return false;
-      const void* hit = memmem(text_ + from, limit_ - from, needle_.data(), m);
-      if (!hit) return false;
-      at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_);
+      if (!Find(from, at)) return false;
       scan_ = at + m;
       return true;
     }
@@ -63,6 +61,32 @@ class MatchFinder {
     return false;
   }
 
+  // Leftmost match starting at or after `from`. Dense candidates (a short
+  // needle in text full of them) are found by a short byte loop, which is
+  // cheaper than a library call per candidate; sparse ones by memmem, which
+  // is vectorised and linear. The loop looks at no more than kProbe
+  // positions per call, and every call that finds a match moves the search
+  // at least one needle length on, so the total stays linear.
+  bool Find(std::size_t from, std::size_t& at) const {
+    constexpr std::size_t kProbe = 32;
+    const std::size_t m = needle_.size();
+    if (from + m > limit_) return false;
+    const std::size_t lastStart = limit_ - m;
+    const char first = needle_[0];
+    const std::size_t probeEnd = std::min(lastStart + 1, from + kProbe);
+    for (std::size_t i = from; i < probeEnd; ++i) {
+      if (text_[i] == first && std::memcmp(text_ + i + 1, needle_.data() + 1, m - 1) == 0) {
+        at = i;
+        return true;
+      }
+    }
+    if (probeEnd > lastStart) return false;
+    const void* hit = memmem(text_ + probeEnd, limit_ - probeEnd, needle_.data(), m);
+    if (!hit) return false;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_);
+    return true;
+  }
+
   // The last match was rejected: the next one may overlap it.
   void Rejected() { matched_ = border_[needle_.size()]; }
   // The last match was accepted: nothing may overlap it.
@@ -79,12 +103,13 @@ class MatchFinder {
   std::size_t scan_ = 0;
 };
 
-}  // namespace
-
-ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
-                    const ByteText& replacement) {
+// Builds the replaced text in `result`; returns false, leaving `result`
+// alone, when there is no occurrence (the common case for most files of a
+// batch, which then need no copy at all).
+bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
+                 const ByteText& replacement, ByteText& result) {
   const std::size_t m = search.size();
-  if (m == 0 || source.empty()) return source;
+  if (m == 0 || source.empty()) return false;
   const char* s = source.data();
   const auto* u = reinterpret_cast<const unsigned char*>(s);
   const void* nul = std::memchr(s, 0, source.size());
@@ -92,7 +117,6 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
   // every rest ends there too.
   const std::size_t limit = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : source.size();
 
-  ByteText result;
   bool started = false;
   std::size_t copied = 0;  // start of the rest: bytes before it are in result
   // Parity of the run of lead bytes that ends at `known`, counted from `copied`.
@@ -118,6 +142,7 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
     }
     if (!started) {
       started = true;
+      result.clear();
       result.reserve(replacement.size() <= m ? source.size() : source.size() + replacement.size());
     }
     result.append(s + copied, p - copied);
@@ -129,9 +154,18 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
     finder.Accepted();
     from = copied;
   }
-  if (!started) return source;
+  if (!started) return false;
   result.append(s + copied, source.size() - copied);
   CheckTextLength(result.size());
+  return true;
+}
+
+}  // namespace
+
+ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
+                    const ByteText& replacement) {
+  ByteText result;
+  if (!ReplaceInto(leadBytes, source, search, replacement, result)) return source;
   return result;
 }
 
@@ -139,12 +173,11 @@ void ReplaceText(const AnsiCodePage& page, ByteText& text, MarkKind mark, const 
                  const ByteText& replacement) {
   if (search.empty()) return;
   ByteText result;
-  if (mark == MarkKind::MarkUtf8) {
-    result = ReplaceAll(page.LeadBytes(), text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement));
-  } else {
-    result = ReplaceAll(page.LeadBytes(), text, search, replacement);
-  }
-  text = std::move(result);
+  const bool replaced =
+      mark == MarkKind::MarkUtf8
+          ? ReplaceInto(page.LeadBytes(), text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement), result)
+          : ReplaceInto(page.LeadBytes(), text, search, replacement, result);
+  if (replaced) text = std::move(result);
 }
 
 }  // namespace quennow

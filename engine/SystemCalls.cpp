@@ -1,10 +1,12 @@
 #include "SystemCalls.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -61,6 +63,19 @@ int SystemCalls::RenameNoReplace(const char* from, const char* to) {
 std::string SystemCalls::CurrentDirectory() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   return cwd ? std::string(cwd.get()) : std::string();
+}
+
+void ResizeLargeText(std::string& text, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (size >= 4 * kHugePage && size > text.capacity()) {
+    text.reserve(size);
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    // Only a hint: where the kernel declines, the buffer works the same.
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+  text.resize(size);
 }
 
 SystemCalls& SystemCalls::Real() {

@@ -33,4 +33,9 @@ class SystemCalls {
   static SystemCalls& Real();
 };
 
+// Sizes `text` to `size` bytes (new bytes zero). A large buffer first asks the
+// kernel for huge pages: filling hundreds of megabytes page by page costs
+// more in page faults than the conversion itself.
+void ResizeLargeText(std::string& text, std::size_t size);
+
 }  // namespace quennow

@@ -87,7 +87,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   if (size < 0) throw Failure("Stream read error");
   const off_t remaining = size > position ? size - position : 0;
   if (remaining > 0) {
-    content.text.resize(static_cast<std::size_t>(remaining));
+    ResizeLargeText(content.text, static_cast<std::size_t>(remaining));
     const std::size_t got =
         ReadAt(sys, file.Get(), content.text.data(), static_cast<std::size_t>(remaining), position);
     if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
@@ -95,7 +95,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   return content;
 }
 
-ByteText ExportText(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, MarkKind mark,
                     ExportFormat format, SystemCalls& sys) {
   if (format == ExportFormat::ExportGbk && mark == MarkKind::MarkUtf8) {
     ByteText converted = Utf8TextToAnsi(page, text);

@@ -37,7 +37,8 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys = SystemC
 //   text -> UTF-8; everything else unchanged. Never with a mark.
 // A MarkUtf8 text that cannot be converted to the code page (malformed, or a
 // character beyond U+FFFF) has no form there: throws Failure naming `path`.
-ByteText ExportText(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+// The text is taken by value so that an unchanged text is handed on, not copied.
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, MarkKind mark,
                     ExportFormat format, SystemCalls& sys = SystemCalls::Real());
 
 // Creates the file at `path` (emptying one that is there) and writes `bytes`
