@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnsiConversion.h"
+#include "SystemCalls.h"
 
 namespace quennow {
 namespace {
@@ -143,7 +144,7 @@ bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const
     if (!started) {
       started = true;
       result.clear();
-      result.reserve(replacement.size() <= m ? source.size() : source.size() + replacement.size());
+      ReserveLargeText(result, replacement.size() <= m ? source.size() : source.size() + replacement.size());
     }
     result.append(s + copied, p - copied);
     result.append(replacement);

@@ -65,16 +65,22 @@ std::string SystemCalls::CurrentDirectory() {
   return cwd ? std::string(cwd.get()) : std::string();
 }
 
-void ResizeLargeText(std::string& text, std::size_t size) {
+void ReserveLargeText(std::string& text, std::size_t capacity) {
   constexpr std::uintptr_t kHugePage = 2u << 20;
-  if (size >= 4 * kHugePage && size > text.capacity()) {
-    text.reserve(size);
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    // Only a hint: where the kernel declines, the buffer works the same.
-    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (capacity < 4 * kHugePage || capacity <= text.capacity()) {
+    text.reserve(capacity);
+    return;
   }
+  text.reserve(capacity);
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + capacity) & ~(kHugePage - 1);
+  // Only a hint: where the kernel declines, the buffer works the same.
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void ResizeLargeText(std::string& text, std::size_t size) {
+  ReserveLargeText(text, size);
   text.resize(size);
 }
 

@@ -38,4 +38,7 @@ class SystemCalls {
 // more in page faults than the conversion itself.
 void ResizeLargeText(std::string& text, std::size_t size);
 
+// Reserves room for `capacity` bytes, with the same huge-page request.
+void ReserveLargeText(std::string& text, std::size_t capacity);
+
 }  // namespace quennow
