@@ -104,23 +104,22 @@ class MatchFinder {
   std::size_t scan_ = 0;
 };
 
-// Builds the replaced text in `result`; returns false, leaving `result`
-// alone, when there is no occurrence (the common case for most files of a
-// batch, which then need no copy at all).
-bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
-                 const ByteText& replacement, ByteText& result) {
+// Calls occurrence(p) for every occurrence, from the left, in a text of
+// `size` bytes. The callback may overwrite bytes before p + m: the search
+// never looks behind the end of the last occurrence again.
+template <typename OnOccurrence>
+void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t size, const ByteText& search,
+                       OnOccurrence occurrence) {
   const std::size_t m = search.size();
-  if (m == 0 || source.empty()) return false;
-  const char* s = source.data();
+  if (m == 0 || size == 0) return;
   const auto* u = reinterpret_cast<const unsigned char*>(s);
-  const void* nul = std::memchr(s, 0, source.size());
+  const void* nul = std::memchr(s, 0, size);
   // Every occurrence lies before the first NUL byte, so the searched region of
   // every rest ends there too.
-  const std::size_t limit = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : source.size();
+  const std::size_t limit = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : size;
 
-  bool started = false;
-  std::size_t copied = 0;  // start of the rest: bytes before it are in result
-  // Parity of the run of lead bytes that ends at `known`, counted from `copied`.
+  std::size_t restStart = 0;
+  // Parity of the run of lead bytes that ends at `known`, counted from restStart.
   std::size_t known = 0;
   bool knownOdd = false;
 
@@ -135,30 +134,66 @@ bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const
     const bool odd = j > known ? ((p - j) & 1) != 0 : (((p - known) & 1) != 0) != knownOdd;
     known = p;
     knownOdd = odd;
-    if (p > copied && odd) {
+    if (p > restStart && odd) {
       finder.Rejected();
       // With no overlap possible the next match starts behind this one.
       from = finder.ScanPosition();
       continue;
     }
+    occurrence(p);
+    restStart = p + m;
+    known = restStart;
+    knownOdd = false;
+    finder.Accepted();
+    from = restStart;
+  }
+}
+
+// Builds the replaced text in `result`; returns false, leaving `result`
+// alone, when there is no occurrence (the common case for most files of a
+// batch, which then need no copy at all).
+bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
+                 const ByteText& replacement, ByteText& result) {
+  const char* s = source.data();
+  bool started = false;
+  std::size_t copied = 0;  // bytes before this are in result
+  ForEachOccurrence(leadBytes, s, source.size(), search, [&](std::size_t p) {
     if (!started) {
       started = true;
       result.clear();
-      ReserveLargeText(result, replacement.size() <= m ? source.size() : source.size() + replacement.size());
+      ReserveLargeText(result, source.size() + (replacement.size() <= search.size() ? 0 : replacement.size()));
     }
     result.append(s + copied, p - copied);
     result.append(replacement);
     CheckTextLength(result.size());
-    copied = p + m;
-    known = copied;
-    knownOdd = false;
-    finder.Accepted();
-    from = copied;
-  }
+    copied = p + search.size();
+  });
   if (!started) return false;
   result.append(s + copied, source.size() - copied);
   CheckTextLength(result.size());
   return true;
+}
+
+// The same, in the text itself, for a replacement no longer than the search
+// text: the written part never overtakes the part still to be searched, and
+// no second buffer of the text's size is needed.
+void ReplaceInPlace(const AnsiLeadByteSet& leadBytes, ByteText& text, const ByteText& search,
+                    const ByteText& replacement) {
+  char* s = text.data();
+  std::size_t written = 0;  // end of the finished part
+  std::size_t copied = 0;   // start of the part not yet moved
+  bool any = false;
+  ForEachOccurrence(leadBytes, s, text.size(), search, [&](std::size_t p) {
+    any = true;
+    std::memmove(s + written, s + copied, p - copied);
+    written += p - copied;
+    std::memcpy(s + written, replacement.data(), replacement.size());
+    written += replacement.size();
+    copied = p + search.size();
+  });
+  if (!any) return;
+  std::memmove(s + written, s + copied, text.size() - copied);
+  text.resize(written + (text.size() - copied));
 }
 
 }  // namespace
@@ -173,12 +208,15 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
 void ReplaceText(const AnsiCodePage& page, ByteText& text, MarkKind mark, const ByteText& search,
                  const ByteText& replacement) {
   if (search.empty()) return;
+  const bool utf8 = mark == MarkKind::MarkUtf8;
+  const ByteText find = utf8 ? AnsiTextToUtf8(page, search) : search;
+  const ByteText put = utf8 ? AnsiTextToUtf8(page, replacement) : replacement;
+  if (put.size() <= find.size()) {
+    ReplaceInPlace(page.LeadBytes(), text, find, put);
+    return;
+  }
   ByteText result;
-  const bool replaced =
-      mark == MarkKind::MarkUtf8
-          ? ReplaceInto(page.LeadBytes(), text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement), result)
-          : ReplaceInto(page.LeadBytes(), text, search, replacement, result);
-  if (replaced) text = std::move(result);
+  if (ReplaceInto(page.LeadBytes(), text, find, put, result)) text = std::move(result);
 }
 
 }  // namespace quennow

@@ -122,6 +122,24 @@ TEST(ReplaceAll, AgreesWithLiteralReferenceOnGeneratedInputs) {
   }
 }
 
+// ReplaceText works in place when the replacement is not longer than the
+// search text; that path must give the same bytes as the reference too.
+TEST(ReplaceText, InPlaceAgreesWithReferenceOnGeneratedInputs) {
+  std::mt19937 rng(99);
+  const std::string alphabet = Hex("B0 C1 61 62 00 41");
+  const std::string noNul = Hex("B0 C1 61 62 41");
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomBytes(rng, 40, i % 3 == 0 ? alphabet : noNul);
+    std::string search = RandomBytes(rng, 4, noNul);
+    if (search.empty()) search = "a";
+    const std::string replacement = RandomBytes(rng, search.size(), alphabet);
+    ByteText replaced = text;
+    ReplaceText(Gbk(), replaced, MarkKind::MarkNone, search, replacement);
+    ASSERT_EQ(ToHex(replaced), ToHex(ReferenceReplaceAll(Gbk().LeadBytes(), text, search, replacement)))
+        << "text " << ToHex(text) << " search " << ToHex(search) << " replacement " << ToHex(replacement);
+  }
+}
+
 TEST(ReplaceAll, PeriodicNeedlesAgreeWithReference) {
   // Periodic needles exercise the resumption after a rejected, overlapping match.
   std::mt19937 rng(7);
