@@ -199,6 +199,35 @@ TEST(ConvertAll, SymlinkIsMovedAndItsTargetNeverChanged) {
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), dir / "target");
 }
 
+TEST(ConvertAll, PathsThatCannotBeOpenedAreLeftAlone) {
+  TempDir dir;
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  const std::string tooLong = dir / std::string(300, 'x');  // a name over NAME_MAX
+  struct Case {
+    std::string path;
+    int error;
+  };
+  for (const Case& c : {Case{dir / "dangling", ENOENT}, Case{tooLong, ENAMETOOLONG}}) {
+    EXPECT_EQ(RunOver({c.path}, kAToB).failure,
+              "Cannot open file \"" + c.path + "\". " + ErrorReason(c.error));
+    EXPECT_FALSE(Exists(c.path + ".bak"));
+  }
+  EXPECT_TRUE(Exists(dir / "dangling"));
+}
+
+TEST(ConvertAll, BinaryFileFullOfNulBytesSurvivesByteForByte) {
+  TempDir dir;
+  std::string binary(8192, '\0');
+  for (std::size_t i = 0; i < binary.size(); i += 7) binary[i] = static_cast<char>(i * 31);
+  binary[0] = '\0';  // nothing in front of the first NUL: nothing is searched
+  WriteFile(dir / "f.bin", binary);
+  EXPECT_EQ(RunOver({dir / "f.bin"}, RunSettings{std::string(1, static_cast<char>(7 * 31)), "X", ExportFormat::ExportKeep})
+                .failure,
+            "");
+  EXPECT_EQ(*ReadFile(dir / "f.bin"), binary);
+  EXPECT_EQ(*ReadFile(dir / "f.bin.bak"), binary);
+}
+
 TEST(ConvertAll, ExportsWholeFilesBetweenGbkAndUtf8) {
   TempDir dir;
   const std::string gbk = Hex("CE D2 C3 C7 D6 D0 CE C4 0D 0A");
