@@ -6,7 +6,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
-  build-essential cmake ninja-build pkg-config \
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   libicu-dev qt6-base-dev libqt6network6 \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth imagemagick fonts-wqy-microhei \

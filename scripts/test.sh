@@ -1,6 +1,6 @@
 #!/bin/sh
 # Sets up the machine, then builds and runs every test twice: a normal build,
-# and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and one with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzzers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -14,4 +14,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   sh -c 'scripts/build.sh build/sanitize -DQUENNOW_SANITIZE=ON -DQUENNOW_BENCH=OFF &&
          ctest --test-dir build/sanitize --output-on-failure -j'"$jobs"
-echo "All tests passed (normal and sanitizer builds)."
+# The fuzzers: the committed corpus replayed, then a short run of each.
+scripts/fuzz.sh 20
+echo "All tests passed (normal and sanitizer builds, fuzzers)."

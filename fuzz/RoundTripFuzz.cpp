@@ -1,0 +1,56 @@
+// Text made only of the code page's characters comes back unchanged from
+// UTF-8: Utf8TextToAnsi(AnsiTextToUtf8(x)) == x.
+
+#include <unicode/ucnv.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AnsiConversion.h"
+#include "CodePages.h"
+#include "FuzzInput.h"
+
+namespace {
+
+// Every byte sequence that ICU decodes as exactly one character of the page.
+std::vector<std::string> Characters(const char* converter, bool doubleByte) {
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
+  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  std::vector<std::string> characters;
+  auto consider = [&](const std::string& bytes) {
+    UErrorCode e = U_ZERO_ERROR;
+    ucnv_resetToUnicode(c.get());
+    UChar units[4];
+    if (ucnv_toUChars(c.get(), units, 4, bytes.data(), static_cast<int32_t>(bytes.size()), &e) == 1 && U_SUCCESS(e)) {
+      characters.push_back(bytes);
+    }
+  };
+  for (int b = 0; b < 256; ++b) consider(std::string(1, static_cast<char>(b)));
+  if (doubleByte) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) consider({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  return characters;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quennow;
+  static const std::vector<std::string> gbk = Characters("windows-936-2000", true);
+  static const std::vector<std::string> latin = Characters("windows-1252", false);
+  fuzz::FuzzInput input(data, size);
+  const bool useGbk = (input.Byte() & 1) == 0;
+  const std::vector<std::string>& characters = useGbk ? gbk : latin;
+  const AnsiCodePage& page = useGbk ? testing::Gbk() : testing::Latin();
+  std::string text;
+  while (!input.Empty()) {
+    const unsigned index = input.Byte() << 8 | input.Byte();
+    text += characters[index % characters.size()];
+  }
+  if (Utf8TextToAnsi(page, AnsiTextToUtf8(page, text)) != text) fuzz::Mismatch();
+  return 0;
+}

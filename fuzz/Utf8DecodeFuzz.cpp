@@ -1,0 +1,76 @@
+// Utf8TextToAnsi's decoder against a literal reading of its table, with ICU
+// itself putting the decoded units into the code page.
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "AnsiConversion.h"
+#include "CodePages.h"
+#include "FuzzInput.h"
+
+namespace {
+
+// The table, read literally: ranges of the first byte and what follows.
+std::optional<std::u16string> ReferenceDecode(const std::string& text) {
+  std::u16string units;
+  std::size_t i = 0;
+  auto further = [&](std::size_t k) {
+    return i + k < text.size() && static_cast<unsigned char>(text[i + k]) >= 0x80 &&
+           static_cast<unsigned char>(text[i + k]) <= 0xBF;
+  };
+  while (i < text.size()) {
+    const unsigned b = static_cast<unsigned char>(text[i]);
+    if (b <= 0x7F) {
+      units += static_cast<char16_t>(b);
+      i += 1;
+    } else if ((b >= 0x80 && b <= 0x9F) || (b >= 0xC0 && b <= 0xDF)) {
+      if (!further(1)) return std::nullopt;
+      units += static_cast<char16_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+      i += 2;
+    } else {
+      if (!further(1) || !further(2)) return std::nullopt;
+      units += static_cast<char16_t>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                                     (static_cast<unsigned char>(text[i + 2]) & 0x3F));
+      i += 3;
+    }
+  }
+  return units;
+}
+
+void QuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                  UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR) return;
+  *error = U_ZERO_ERROR;
+  ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
+}
+
+std::string IcuEncode(const char* converter, const std::u16string& units) {
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
+  ucnv_setFromUCallBack(c.get(), QuestionMark, nullptr, nullptr, nullptr, &error);
+  std::string out(units.size() * 4 + 4, '\0');
+  const int32_t n = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                                    &error);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quennow;
+  const std::string text = fuzz::FuzzInput(data, size).Rest();
+  const std::optional<std::u16string> units = ReferenceDecode(text);
+  for (const AnsiCodePage* page : {&testing::Gbk(), &testing::Latin()}) {
+    const ByteText converted = Utf8TextToAnsi(*page, text);
+    const std::string expected = units ? IcuEncode(page->ConverterName().c_str(), *units) : std::string();
+    if (converted != expected) fuzz::Mismatch();
+    if (IsConvertibleUtf8(text) != units.has_value()) fuzz::Mismatch();
+  }
+  return 0;
+}
