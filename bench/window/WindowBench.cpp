@@ -1,0 +1,183 @@
+// How the window copes with long lists: appending 10,000 rows, and a run over
+// 10,000 small files from the window against the same run by the engine alone
+// and by quennow-cli. Run on the offscreen platform:
+//   build/bench/window/quennow-window-bench
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AnsiCodePage.h"
+#include "ConvertAll.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+
+extern char** environ;
+
+namespace quennow {
+namespace {
+
+constexpr int kRows = 10'000;
+
+const AnsiCodePage& Gbk() {
+  static const AnsiCodePage page = AnsiCodePage::Open(936);
+  return page;
+}
+
+// Boxes that answer at once; a failure aborts the benchmark.
+class SilentDialogs final : public UserDialogs {
+ public:
+  void Notice(const QString&) override {}
+  void Error(const QString& text) override { throw std::runtime_error(text.toStdString()); }
+  bool Question(QWidget&, const QString&, const QString&) override { return true; }
+  std::optional<std::vector<std::string>> ChooseFiles(QWidget&, const FileChoice&) override { return {}; }
+};
+
+// kRows small GBK files in a fresh folder, rewritten (and their backups
+// removed) before each timed run so that every run does the same work.
+class SmallFiles {
+ public:
+  SmallFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quennow-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    for (int i = 0; i < kRows; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/f%05d.txt", i);
+      paths_.push_back(folder_ + name);
+    }
+    Reset();
+  }
+  ~SmallFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void Reset() const {
+    // About 200 bytes of GBK text with a few occurrences of "中".
+    static const std::string content = [] {
+      std::string text;
+      for (int line = 0; line < 8; ++line) text += "\xD6\xD0\xB9\xFA line of text 123\n";
+      return text;
+    }();
+    for (const std::string& path : paths_) {
+      ::unlink((path + ".bak").c_str());
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        throw std::runtime_error("cannot write " + path);
+      }
+      ::close(fd);
+    }
+  }
+
+  const std::vector<std::string>& Paths() const { return paths_; }
+
+ private:
+  std::string folder_;
+  std::vector<std::string> paths_;
+};
+
+void BM_AppendRows(benchmark::State& state) {
+  SilentDialogs dialogs;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kRows; ++i) paths.push_back("/home/user/文档/报告/file-" + std::to_string(i) + ".txt");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<TForm1>(Gbk(), dialogs, std::vector<std::string>{});
+    form->show();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    for (const std::string& path : paths) form->AddFileRow(path);
+    QCoreApplication::processEvents();  // the list lays itself out and paints
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AppendRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RunFromWindow(benchmark::State& state) {
+  const SmallFiles files;
+  SilentDialogs dialogs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    files.Reset();
+    auto form = std::make_unique<TForm1>(Gbk(), dialogs, files.Paths());
+    form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("中"));
+    form->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("文"));
+    form->show();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    form->findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
+    QCoreApplication::processEvents();  // the statuses paint after the run
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RunFromWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RunEngineAlone(benchmark::State& state) {
+  const SmallFiles files;
+  const RunSettings settings{"\xD6\xD0", "\xCE\xC4", ExportFormat::ExportKeep};
+  for (auto _ : state) {
+    state.PauseTiming();
+    files.Reset();
+    state.ResumeTiming();
+    ConvertAll(Gbk(), files.Paths(), settings, [](std::size_t) {});
+  }
+}
+BENCHMARK(BM_RunEngineAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RunCli(benchmark::State& state) {
+  const SmallFiles files;
+  std::vector<std::string> args = {QUENNOW_CLI_PROGRAM, "-f", "中", "-r", "文", "--"};
+  args.insert(args.end(), files.Paths().begin(), files.Paths().end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    files.Reset();
+    state.ResumeTiming();
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("quennow-cli failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_RunCli)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace quennow
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The start button: a run over the listed files through the engine, with its
+// notices, its statuses and its failures as the user sees them.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "FailureText.h"
+#include "FormHarness.h"
+#include "TempFolder.h"
+
+namespace quennow::testing {
+namespace {
+
+const std::string kGbkChinaMiddle = "\xD6\xD0\xB9\xFA";  // GBK "中国"
+const std::string kGbkChinaText = "\xCE\xC4\xB9\xFA";    // GBK "文国"
+
+void SetTexts(FormHarness& harness, const QString& search, const QString& replacement) {
+  harness.Control<QLineEdit>("Edit1").setText(search);
+  harness.Control<QLineEdit>("Edit2").setText(replacement);
+}
+
+TEST(StartButtonTest, EmptyListAsksForFilesAndTouchesNothing) {
+  TempFolder folder;
+  FormHarness harness;
+  SetTexts(harness, QStringLiteral("a"), QStringLiteral("b"));
+  harness.Click("Button1");
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("请导入文件")});
+}
+
+TEST(StartButtonTest, SuccessfulRunReplacesBacksUpMarksEveryRowAndSaysSo) {
+  TempFolder folder;
+  const std::string a = folder.Write("a.txt", kGbkChinaMiddle);
+  const std::string b = folder.Write("b.txt", "x" + kGbkChinaMiddle + kGbkChinaMiddle);
+  FormHarness harness({a, b});
+  SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
+
+  harness.Click("Button1");
+
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
+  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+  EXPECT_EQ(Content(a), kGbkChinaText);
+  EXPECT_EQ(Content(b), "x" + kGbkChinaText + kGbkChinaText);
+  EXPECT_EQ(Content(a + ".bak"), kGbkChinaMiddle);
+  EXPECT_EQ(Content(b + ".bak"), "x" + kGbkChinaMiddle + kGbkChinaMiddle);
+}
+
+// Each item of the export choice reaches the engine as its ExportFormat.
+struct FormatCase {
+  const char* name;
+  int comboIndex;
+  std::string before;
+  std::string after;
+};
+
+class ExportChoiceTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ExportChoiceTest, WritesTheChosenFormat) {
+  TempFolder folder;
+  const std::string path = folder.Write("t.txt", GetParam().before);
+  FormHarness harness({path});
+  harness.Control<QComboBox>("ComboBox1").setCurrentIndex(GetParam().comboIndex);
+  harness.Click("Button1");
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
+  EXPECT_EQ(Content(path), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ExportChoiceTest,
+    ::testing::Values(FormatCase{"KeepLeavesGbk", 0, kGbkChinaMiddle, kGbkChinaMiddle},
+                      FormatCase{"KeepDropsTheUtf8Mark", 0, "\xEF\xBB\xBF\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+                      FormatCase{"GbkConvertsUtf8", 1, "\xEF\xBB\xBF\xE4\xB8\xAD\xE5\x9B\xBD", kGbkChinaMiddle},
+                      FormatCase{"Utf8ConvertsGbk", 2, kGbkChinaMiddle, "\xE4\xB8\xAD\xE5\x9B\xBD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartButtonTest, FailureOnTheSecondOfThreeStopsThereAndShowsTheFullPath) {
+  TempFolder folder;
+  const std::string first = folder.Write("1.txt", kGbkChinaMiddle);
+  const std::string missing = folder / "2.txt";
+  const std::string third = folder.Write("3.txt", kGbkChinaMiddle);
+  FormHarness harness({first, missing, third});
+  SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
+
+  harness.Click("Button1");
+
+  const std::string expected = "Cannot open file \"" + missing + "\". " + ErrorReason(ENOENT) + ".";
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(expected)});
+  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("待命"), QStringLiteral("待命")}));
+  EXPECT_EQ(Content(first), kGbkChinaText);
+  EXPECT_EQ(Content(first + ".bak"), kGbkChinaMiddle);
+  EXPECT_FALSE(Exists(missing));
+  EXPECT_FALSE(Exists(missing + ".bak"));
+  EXPECT_EQ(Content(third), kGbkChinaMiddle);
+  EXPECT_FALSE(Exists(third + ".bak"));
+}
+
+// After a failed run the window goes on: the same list can be run again.
+TEST(StartButtonTest, WindowGoesOnAfterAFailedRun) {
+  TempFolder folder;
+  const std::string missing = folder / "gone.txt";
+  FormHarness harness({missing});
+  harness.Click("Button1");
+  ASSERT_EQ(harness.dialogs.calls.size(), 1u);
+  EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+
+  // The file appears; the same list runs again, now to its end.
+  folder.Write("gone.txt", "x");
+  harness.Click("Button1");
+  EXPECT_EQ(harness.dialogs.calls.back(), Notice("已转换替换完毕"));
+  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});
+}
+
+struct UnencodableCase {
+  const char* name;
+  QString search;
+  QString replacement;
+  const char* message;
+};
+
+class UnencodableTextTest : public ::testing::TestWithParam<UnencodableCase> {};
+
+TEST_P(UnencodableTextTest, IsRefusedBeforeAnyFileIsTouched) {
+  TempFolder folder;
+  const std::string path = folder.Write("a.txt", "a?b");
+  FormHarness harness({path});
+  SetTexts(harness, GetParam().search, GetParam().replacement);
+
+  harness.Click("Button1");
+
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(GetParam().message)});
+  EXPECT_EQ(Content(path), "a?b");
+  EXPECT_FALSE(Exists(path + ".bak"));
+  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("待命")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnencodableTextTest,
+    ::testing::Values(UnencodableCase{"Search", QStringLiteral("a\u0E01"), QStringLiteral("x"),
+                                      "原字符中含有代码页 936 无法表示的字符 U+0E01."},
+                      UnencodableCase{"Replacement", QStringLiteral("?"), QStringLiteral("\u0E02"),
+                                      "替换后字符中含有代码页 936 无法表示的字符 U+0E02."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quennow::testing

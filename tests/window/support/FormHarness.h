@@ -1,0 +1,69 @@
+#pragma once
+// A main window under test with scripted dialogs, and ways to read and drive
+// it as a user would: by control name, through its buttons.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CodePages.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+namespace quennow::testing {
+
+class FormHarness {
+ public:
+  explicit FormHarness(const std::vector<std::string>& commandLineFiles = {})
+      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles)) {}
+
+  template <class Widget = QWidget>
+  Widget& Control(const char* name) const {
+    auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
+    if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *widget;
+  }
+
+  void Click(const char* button) { Control<QAbstractButton>(button).click(); }
+
+  QTableView& List() const { return Control<QTableView>("m_list"); }
+
+  QString Cell(int row, int column) const { return List().model()->index(row, column).data().toString(); }
+
+  // Column 0 (the paths as shown) and column 1 (the statuses) of every row.
+  QStringList Paths() const { return Column(0); }
+  QStringList Statuses() const { return Column(1); }
+
+  int Selected() const {
+    const QModelIndexList rows = List().selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : (rows.empty() ? -1 : -2);
+  }
+
+  void Select(int row) {
+    List().selectionModel()->select(List().model()->index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+
+ private:
+  QStringList Column(int column) const {
+    QStringList texts;
+    for (int row = 0; row < List().model()->rowCount(); ++row) texts << Cell(row, column);
+    return texts;
+  }
+};
+
+inline QStringList Strings(const std::vector<std::string>& texts) {
+  QStringList list;
+  for (const std::string& text : texts) list << QString::fromStdString(text);
+  return list;
+}
+
+}  // namespace quennow::testing

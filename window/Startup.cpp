@@ -1,0 +1,57 @@
+#include "Startup.h"
+
+#include <QApplication>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "AnsiCodePage.h"
+#include "AppTitle.h"
+#include "CommandLine.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+
+namespace quennow {
+namespace {
+
+// The program is made for simplified-Chinese users: GBK, whatever the locale.
+constexpr int kAnsiCodePage = 936;
+
+}  // namespace
+
+int RunWindowProgram(int argc, char** argv) {
+  // Without a display Qt would abort with a message about platform plugins.
+  if (!HasDisplay([](const char* name) -> const char* { return std::getenv(name); })) {
+    std::fputs(kNoDisplayMessage, stderr);
+    return EXIT_FAILURE;
+  }
+  std::setlocale(LC_ALL, "");  // failure reasons in the user's language
+  // Past a file-size limit a write must fail ("Stream write error") rather
+  // than kill the program halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    const AnsiCodePage page = AnsiCodePage::Open(kAnsiCodePage);
+    const std::vector<std::string> files = CommandLineFiles(argc, argv);
+    // Qt sees the program's name only, so that no file name ("-style",
+    // "-platform", ...) is taken for one of Qt's own options.
+    char fallbackName[] = "quennow";
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    int qtArgc = 1;
+    QApplication application(qtArgc, qtArgv);
+    // Not the display name: Qt would append that to the window's caption.
+    QCoreApplication::setApplicationName(ApplicationTitle());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quennow"));
+    QtUserDialogs dialogs;
+    TForm1 Form1(page, dialogs, files);
+    Form1.show();
+    return QApplication::exec();
+  } catch (const std::exception& e) {
+    // The window could not be built; nothing has been touched.
+    std::fprintf(stderr, "quennow: %s\n", e.what());
+    return EXIT_FAILURE;
+  }
+}
+
+}  // namespace quennow

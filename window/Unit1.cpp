@@ -1,0 +1,254 @@
+#include "Unit1.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <string_view>
+
+#include "ConvertAll.h"
+#include "ErrorGuard.h"
+#include "Failure.h"
+#include "MessageRules.h"
+#include "ProgramIcon.h"
+#include "UserText.h"
+#include "WindowPlacement.h"
+
+namespace quennow {
+namespace {
+
+constexpr int kClientWidth = 449;
+constexpr int kClientHeight = 313;
+constexpr int kFontPixels = 11;
+constexpr int kPathColumnWidth = 380;
+constexpr int kStatusColumnWidth = 50;
+// Rows as tall as a report list's at this font: text plus a little air.
+constexpr int kListRowHeight = 17;
+
+QFont WindowFont() {
+  QFont font;
+  // Tahoma where it is installed; otherwise a family that has both Latin and
+  // Chinese glyphs, so the labels render in one face at this small size.
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(kFontPixels);
+  return font;
+}
+
+void Place(QWidget& widget, const char* name, int left, int top, int width, int height) {
+  widget.setObjectName(QString::fromLatin1(name));
+  widget.setGeometry(left, top, width, height);
+}
+
+// A typed text as code-page bytes. A character the code page lacks is refused
+// here, before any file is touched: written as "?", it would search for (or
+// put in) a real "?".
+ByteText TypedBytes(const AnsiCodePage& page, const QString& text, TypedField field) {
+  try {
+    return EncodeUserText(page, std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
+  } catch (const TextNotInCodePage& e) {
+    throw Failure(UnencodableTextMessage(field, e.Character(), e.CodePage()));
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      page_(page),
+      dialogs_(dialogs),
+      OpenDialog1{QStringLiteral("导入TXT文件"),
+                  // Every file: "*.*" on the platform this window comes from
+                  // also matches names without a dot, which "*" does here.
+                  QStringLiteral("*.* (*)")},
+      Button1(this),
+      m_delall(this),
+      m_del(this),
+      Button6(this),
+      m_list(this),
+      WebBrowser1(this),
+      Label1(this),
+      ComboBox1(this),
+      Label2(this),
+      Label3(this),
+      Edit1(this),
+      Edit2(this) {
+  BuildControls();
+  RunGuarded(dialogs_, [&] { FormCreate(commandLineFiles); });
+}
+
+void TForm1::BuildControls() {
+  setObjectName(QStringLiteral("Form1"));
+  // The trailing blank is part of the caption.
+  setWindowTitle(QStringLiteral("QuennowV1.0 "));
+  setWindowIcon(ProgramIcon());
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(WindowFont());
+
+  Place(Label2, "Label2", 8, 8, 48, 13);
+  Label2.setText(QStringLiteral("原字符："));
+  Place(Edit1, "Edit1", 55, 5, 153, 21);
+  Place(Label3, "Label3", 216, 8, 72, 13);
+  Label3.setText(QStringLiteral("替换后字符："));
+  Place(Edit2, "Edit2", 288, 5, 153, 21);
+
+  Place(m_list, "m_list", 7, 29, 434, 240);
+  m_list.setModel(&rows_);
+  m_list.setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list.setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list.setSortingEnabled(false);
+  m_list.setShowGrid(true);
+  m_list.setWordWrap(false);
+  m_list.setCornerButtonEnabled(false);
+  // Tab leaves the list for the next control instead of walking its cells.
+  m_list.setTabKeyNavigation(false);
+  m_list.verticalHeader()->hide();
+  m_list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_list.verticalHeader()->setDefaultSectionSize(kListRowHeight);
+  QHeaderView& header = *m_list.horizontalHeader();
+  header.setStretchLastSection(false);
+  header.setSectionsClickable(false);
+  header.setHighlightSections(false);
+  header.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_list.setColumnWidth(FileListModel::ColumnPath, kPathColumnWidth);
+  m_list.setColumnWidth(FileListModel::ColumnStatus, kStatusColumnWidth);
+  // The selected row stays highlighted while the buttons have the focus, so
+  // that repeated presses of "删除" show which row goes next.
+  QPalette listPalette = m_list.palette();
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
+  }
+  m_list.setPalette(listPalette);
+
+  Place(Label1, "Label1", 8, 276, 60, 13);
+  Label1.setText(QStringLiteral("导出格式："));
+  Place(ComboBox1, "ComboBox1", 67, 272, 119, 21);
+  // The item positions are the ExportFormat values.
+  ComboBox1.addItems({QStringLiteral("原有格式"), QStringLiteral("全部导出GBK"), QStringLiteral("全部导出UTF-8")});
+  ComboBox1.setCurrentIndex(static_cast<int>(ExportFormat::ExportKeep));
+
+  Place(Button6, "Button6", 191, 271, 54, 26);
+  Button6.setText(QStringLiteral("导入"));
+  Place(m_del, "m_del", 247, 271, 54, 26);
+  m_del.setText(QStringLiteral("删除"));
+  Place(m_delall, "m_delall", 303, 271, 54, 26);
+  m_delall.setText(QStringLiteral("清空"));
+  Place(Button1, "Button1", 359, 271, 82, 26);
+  Button1.setText(QStringLiteral("开始转换"));
+  QFont boldFont = WindowFont();
+  boldFont.setBold(true);
+  Button1.setFont(boldFont);
+  QPalette redText = Button1.palette();
+  redText.setColor(QPalette::ButtonText, Qt::red);
+  Button1.setPalette(redText);
+
+  Place(WebBrowser1, "WebBrowser1", 7, kBannerShownTop, 434, 14);
+
+  QWidget::setTabOrder(&Button1, &m_delall);
+  QWidget::setTabOrder(&m_delall, &m_del);
+  QWidget::setTabOrder(&m_del, &Button6);
+  QWidget::setTabOrder(&Button6, &m_list);
+  QWidget::setTabOrder(&m_list, &WebBrowser1);
+  QWidget::setTabOrder(&WebBrowser1, &ComboBox1);
+  QWidget::setTabOrder(&ComboBox1, &Edit1);
+  QWidget::setTabOrder(&Edit1, &Edit2);
+  Button1.setFocus();
+
+  OnClick(Button1, [this] { Button1Click(); });
+  OnClick(Button6, [this] { Button6Click(); });
+  OnClick(m_del, [this] { m_delClick(); });
+  OnClick(m_delall, [this] { m_delallClick(); });
+}
+
+template <class Handler>
+void TForm1::OnClick(QPushButton& button, Handler handler) {
+  connect(&button, &QPushButton::clicked, this, [this, handler] { RunGuarded(dialogs_, handler); });
+}
+
+void TForm1::FormCreate(const std::vector<std::string>& commandLineFiles) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // The whole screen, not its work area. The outer size is what the
+    // platform knows before the window is first shown: on X11 a window
+    // manager adds its frame only later, so there the window opens off true
+    // centre by half the frame's size.
+    const QSize screenSize = screen->geometry().size();
+    const QSize outer = frameGeometry().size();
+    const ScreenPoint at = CentredPlacement(screenSize.width(), screenSize.height(), outer.width(), outer.height());
+    move(at.left, at.top);
+  }
+  // Parked above the client area until its page has loaded.
+  WebBrowser1.move(WebBrowser1.x(), kBannerParkedTop);
+  RequestBanner();
+  for (const std::string& path : commandLineFiles) AddFileRow(path);
+}
+
+// Where the banner page is to be requested. This build has no network fetcher
+// yet, so nothing is requested and the strip stays parked, exactly as when a
+// page never arrives; nothing else in the window depends on the strip.
+void TForm1::RequestBanner() {}
+
+void TForm1::WebBrowser1DocumentComplete() {
+  if (WebBrowser1.y() < kBannerShowThreshold) WebBrowser1.move(WebBrowser1.x(), kBannerShownTop);
+}
+
+void TForm1::AddFileRow(std::string path) { rows_.Append(std::move(path)); }
+
+void TForm1::Button1Click() {
+  QString notice = QStringLiteral("已转换替换完毕");
+  if (rows_.rowCount() < 1) {
+    notice = QStringLiteral("请导入文件");
+  } else {
+    RunSettings settings;
+    settings.search = TypedBytes(page_, Edit1.text(), TypedField::TypedSearch);
+    settings.replacement = TypedBytes(page_, Edit2.text(), TypedField::TypedReplacement);
+    settings.format = static_cast<ExportFormat>(ComboBox1.currentIndex());
+    // The run holds the event loop until it ends: the list cannot change
+    // under it, so the span of paths stays valid throughout.
+    ConvertAll(page_, rows_.Paths(), settings, [this](std::size_t row) { rows_.MarkDone(row); });
+  }
+  dialogs_.Notice(notice);
+}
+
+void TForm1::Button6Click() {
+  const auto chosen = dialogs_.ChooseFiles(*this, OpenDialog1);
+  if (!chosen) return;
+  for (const std::string& path : *chosen) AddFileRow(path);
+}
+
+void TForm1::m_delClick() {
+  const int selected = SelectedPosition();
+  if (selected < 0) {
+    dialogs_.Notice(QStringLiteral("请选择要删除的文件"));
+    return;
+  }
+  rows_.Remove(selected);
+  const int count = rows_.rowCount();
+  // The row that followed the deleted one, or the new last row; none when
+  // the list is now empty.
+  SelectPosition(selected == count ? count - 1 : selected);
+}
+
+void TForm1::m_delallClick() {
+  if (!dialogs_.Question(*this, QStringLiteral("确定要清空列表？？"), QStringLiteral("转换替换"))) return;
+  rows_.Clear();
+}
+
+int TForm1::SelectedPosition() const {
+  int first = -1;
+  for (const QModelIndex& index : m_list.selectionModel()->selectedIndexes()) {
+    if (first < 0 || index.row() < first) first = index.row();
+  }
+  return first;
+}
+
+void TForm1::SelectPosition(int position) {
+  QItemSelectionModel& selection = *m_list.selectionModel();
+  if (position < 0) {
+    selection.clearSelection();
+  } else {
+    selection.select(rows_.index(position, FileListModel::ColumnPath),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+}
+
+}  // namespace quennow

@@ -1,0 +1,84 @@
+#pragma once
+// The main window: the file list, the search and replacement texts, the
+// export format, the four buttons and the banner strip.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "AnsiCodePage.h"
+#include "BannerView.h"
+#include "FileListModel.h"
+#include "UserDialogs.h"
+
+namespace quennow {
+
+// The banner strip's tops: laid out along the bottom edge, parked above the
+// client area while its page loads, and the line below which a completed
+// document no longer moves it.
+inline constexpr int kBannerShownTop = 299;
+inline constexpr int kBannerParkedTop = -50;
+inline constexpr int kBannerShowThreshold = 50;
+
+class TForm1 final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window with its controls, then runs FormCreate, which places
+  // the window, parks the banner strip and lists `commandLineFiles`. The
+  // dialogs must outlive the window.
+  TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles);
+
+  // Appends one row: `path` exactly as given (the file system's bytes) and
+  // the status "待命". No check of any kind: duplicates, empty texts and
+  // names of nothing are listed as they are; a run reports what fails.
+  void AddFileRow(std::string path);
+
+  // A document finished loading in the banner strip: bring the strip into
+  // view unless it is there already. Safe to call any number of times.
+  void WebBrowser1DocumentComplete();
+
+ private:
+  void BuildControls();
+  template <class Handler>
+  void OnClick(QPushButton& button, Handler handler);
+
+  void FormCreate(const std::vector<std::string>& commandLineFiles);
+  void RequestBanner();
+  void Button1Click();
+  void Button6Click();
+  void m_delClick();
+  void m_delallClick();
+
+  // -1 when no row is selected.
+  int SelectedPosition() const;
+  // Selects one whole row, or none for -1; the current-row mark and the
+  // scroll position stay where they are.
+  void SelectPosition(int position);
+
+  const AnsiCodePage page_;
+  UserDialogs& dialogs_;
+  const FileChoice OpenDialog1;
+  // Declared before the controls: the list view must go before its model.
+  FileListModel rows_;
+
+  QPushButton Button1;
+  QPushButton m_delall;
+  QPushButton m_del;
+  QPushButton Button6;
+  QTableView m_list;
+  BannerView WebBrowser1;
+  QLabel Label1;
+  QComboBox ComboBox1;
+  QLabel Label2;
+  QLabel Label3;
+  QLineEdit Edit1;
+  QLineEdit Edit2;
+};
+
+}  // namespace quennow
