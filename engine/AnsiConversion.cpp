@@ -64,34 +64,39 @@ void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn asci
 
 ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
   const CodePageTables& t = page.Tables();
-  // First pass sizes the result exactly, so that nothing is allocated twice
-  // and a result too long for a text fails before any memory is taken.
-  std::size_t length = 0;
-  WalkAnsiText(
-      t, text, [&](std::size_t, std::size_t run) { length += run; },
-      [&](const DecodeStep& step) { length += step.Utf8Length(); });
-  CheckTextLength(length);
-
+  // One pass. Characters go to a small buffer that stays in the cache and
+  // is appended in blocks; the result's room is reserved for the usual
+  // growth of Chinese text (two bytes become three), so pages that are never
+  // written are never touched, and rarer texts grow the result as needed.
   ByteText out;
-  ResizeLargeText(out, length);
-  char* o = out.data();
-  char* const end = o + length;
+  ReserveLargeText(out, text.size() + text.size() / 2 + 16);
+  constexpr std::size_t kBlock = 64 * 1024;
+  char block[kBlock + sizeof(DecodeStep)];
+  std::size_t used = 0;
+  auto flush = [&] {
+    out.append(block, used);
+    CheckTextLength(out.size());
+    used = 0;
+  };
   WalkAnsiText(
       t, text,
       [&](std::size_t at, std::size_t run) {
-        std::memcpy(o, text.data() + at, run);
-        o += run;
+        if (used + run > kBlock) flush();
+        if (run <= kBlock) {
+          std::memcpy(block + used, text.data() + at, run);
+          used += run;
+        } else {
+          out.append(text.data() + at, run);  // a long ASCII stretch goes straight in
+          CheckTextLength(out.size());
+        }
       },
       [&](const DecodeStep& step) {
-        // One four-byte move (the byte after the form is overwritten next);
-        // only at the very end must the copy be exact.
-        if (end - o >= static_cast<std::ptrdiff_t>(sizeof step)) {
-          std::memcpy(o, &step, sizeof step);
-        } else {
-          std::memcpy(o, step.utf8, step.Utf8Length());
-        }
-        o += step.Utf8Length();
+        // One four-byte move; the byte after the form is overwritten next.
+        std::memcpy(block + used, &step, sizeof step);
+        used += step.Utf8Length();
+        if (used >= kBlock) flush();
       });
+  flush();
   return out;
 }
 
