@@ -60,9 +60,9 @@ DecodeStep DecodeFirstSequence(UConverter* c, const char* bytes, int length) {
   return step;
 }
 
-void BuildDecoding(UConverter* c, CodePageTables& t) {
-  // A byte whose decoding on its own is a truncated character begins a
-  // double-byte character.
+// A byte whose decoding on its own is a truncated character begins a
+// double-byte character.
+void FindLeadBytes(UConverter* c, CodePageTables& t) {
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     UErrorCode error = U_ZERO_ERROR;
@@ -72,6 +72,9 @@ void BuildDecoding(UConverter* c, CodePageTables& t) {
     ucnv_toUChars(c, unit, 4, &byte, 1, &error);
     if (error == U_TRUNCATED_CHAR_FOUND) t.leadBytes.Add(static_cast<unsigned char>(b));
   }
+}
+
+void BuildDecoding(UConverter* c, CodePageTables& t) {
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &error);
 
@@ -148,7 +151,8 @@ bool AnsiLeadByteSet::Empty() const {
 }
 
 AnsiCodePage AnsiCodePage::Open(int number) {
-  auto t = std::make_shared<CodePageTables>();
+  auto state = std::make_shared<State>();
+  CodePageTables* t = &state->tables;
   t->number = number;
   t->converterName = ConverterNameFor(number);
   Converter c = OpenConverter(t->converterName);
@@ -159,23 +163,34 @@ AnsiCodePage AnsiCodePage::Open(int number) {
     throw Failure("Unsupported code page " + std::to_string(number) +
                   ": only single- and double-byte code pages can be used");
   }
-  BuildDecoding(c.get(), *t);
-  BuildEncoding(c.get(), *t);
-  bool identity = true;
-  for (unsigned b = 0; b < 0x80; ++b) {
-    const DecodeStep& d = t->single[b];
-    const EncodeStep& e = t->encode[b];
-    identity = identity && !t->leadBytes.Contains(static_cast<unsigned char>(b)) && d.Consumed() == 1 &&
-               d.Utf8Length() == 1 && static_cast<unsigned char>(d.utf8[0]) == b && e.length == 1 &&
-               static_cast<unsigned char>(e.bytes[0]) == b;
-  }
-  t->asciiIsIdentity = identity;
-  return AnsiCodePage(std::move(t));
+  FindLeadBytes(c.get(), state->tables);
+  return AnsiCodePage(std::move(state));
+}
+
+const CodePageTables& AnsiCodePage::Tables() const {
+  // Built on first use: a run that converts nothing (replacement only, in
+  // the file's own format) never pays for them.
+  std::call_once(state_->built, [this] {
+    CodePageTables& t = state_->tables;
+    Converter c = OpenConverter(t.converterName);
+    BuildDecoding(c.get(), t);
+    BuildEncoding(c.get(), t);
+    bool identity = true;
+    for (unsigned b = 0; b < 0x80; ++b) {
+      const DecodeStep& d = t.single[b];
+      const EncodeStep& e = t.encode[b];
+      identity = identity && !t.leadBytes.Contains(static_cast<unsigned char>(b)) && d.Consumed() == 1 &&
+                 d.Utf8Length() == 1 && static_cast<unsigned char>(d.utf8[0]) == b && e.length == 1 &&
+                 static_cast<unsigned char>(e.bytes[0]) == b;
+    }
+    t.asciiIsIdentity = identity;
+  });
+  return state_->tables;
 }
 
 void AnsiCodePage::EncodeWithConverter(std::u16string_view units, ByteText& out) const {
   if (units.empty()) return;
-  Converter c = OpenSubstitutingEncoder(tables_->converterName);
+  Converter c = OpenSubstitutingEncoder(state_->tables.converterName);
   const std::size_t start = out.size();
   out.resize(start + units.size() * 4);
   UErrorCode error = U_ZERO_ERROR;
@@ -187,7 +202,7 @@ void AnsiCodePage::EncodeWithConverter(std::u16string_view units, ByteText& out)
 }
 
 bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char32_t& missing) const {
-  Converter c = OpenConverter(tables_->converterName);
+  Converter c = OpenConverter(state_->tables.converterName);
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
   std::size_t i = 0;

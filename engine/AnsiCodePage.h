@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -79,10 +80,11 @@ class AnsiCodePage {
   // or it needs more than two bytes for a character.
   static AnsiCodePage Open(int number);
 
-  int Number() const { return tables_->number; }
-  const std::string& ConverterName() const { return tables_->converterName; }
-  const AnsiLeadByteSet& LeadBytes() const { return tables_->leadBytes; }
-  const CodePageTables& Tables() const { return *tables_; }
+  int Number() const { return state_->tables.number; }
+  const std::string& ConverterName() const { return state_->tables.converterName; }
+  const AnsiLeadByteSet& LeadBytes() const { return state_->tables.leadBytes; }
+  // The conversion tables; built on first use, safely from any thread.
+  const CodePageTables& Tables() const;
 
   // Encodes units through ICU itself, characters the page lacks giving "?".
   // Needed for surrogate halves, which only convert correctly in context.
@@ -93,8 +95,12 @@ class AnsiCodePage {
   bool EncodeExactly(std::u16string_view units, ByteText& out, char32_t& missing) const;
 
  private:
-  explicit AnsiCodePage(std::shared_ptr<const CodePageTables> tables) : tables_(std::move(tables)) {}
-  std::shared_ptr<const CodePageTables> tables_;
+  struct State {
+    CodePageTables tables;
+    std::once_flag built;
+  };
+  explicit AnsiCodePage(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace quennow
