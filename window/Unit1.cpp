@@ -51,11 +51,13 @@ ByteText TypedBytes(const AnsiCodePage& page, const QString& text, TypedField fi
 
 }  // namespace
 
-TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles)
+TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
+               const BannerSource& banner)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       page_(page),
       dialogs_(dialogs),
+      bannerAddress_(banner.address),
       OpenDialog1{QStringLiteral("导入TXT文件"),
                   // Every file: "*.*" on the platform this window comes from
                   // also matches names without a dot, which "*" does here.
@@ -65,7 +67,7 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector
       m_del(this),
       Button6(this),
       m_list(this),
-      WebBrowser1(this),
+      WebBrowser1(this, banner.transferTimeout),
       Label1(this),
       ComboBox1(this),
       Label2(this),
@@ -158,6 +160,8 @@ void TForm1::BuildControls() {
   OnClick(Button6, [this] { Button6Click(); });
   OnClick(m_del, [this] { m_delClick(); });
   OnClick(m_delall, [this] { m_delallClick(); });
+  connect(&WebBrowser1, &BannerView::DocumentComplete, this,
+          [this] { RunGuarded(dialogs_, [this] { WebBrowser1DocumentComplete(); }); });
 }
 
 template <class Handler>
@@ -176,16 +180,14 @@ void TForm1::FormCreate(const std::vector<std::string>& commandLineFiles) {
     const ScreenPoint at = CentredPlacement(screenSize.width(), screenSize.height(), outer.width(), outer.height());
     move(at.left, at.top);
   }
-  // Parked above the client area until its page has loaded.
+  // Parked above the client area until its page has loaded, and parked
+  // before the page is asked for, so that no page can find it elsewhere.
   WebBrowser1.move(WebBrowser1.x(), kBannerParkedTop);
-  RequestBanner();
+  // Returns at once. An address the strip refuses ends FormCreate here: the
+  // error box shows it and the command-line files are not listed.
+  WebBrowser1.Navigate(bannerAddress_);
   for (const std::string& path : commandLineFiles) AddFileRow(path);
 }
-
-// Where the banner page is to be requested. This build has no network fetcher
-// yet, so nothing is requested and the strip stays parked, exactly as when a
-// page never arrives; nothing else in the window depends on the strip.
-void TForm1::RequestBanner() {}
 
 void TForm1::WebBrowser1DocumentComplete() {
   if (WebBrowser1.y() < kBannerShowThreshold) WebBrowser1.move(WebBrowser1.x(), kBannerShownTop);

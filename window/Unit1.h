@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,27 @@ inline constexpr int kBannerShownTop = 299;
 inline constexpr int kBannerParkedTop = -50;
 inline constexpr int kBannerShowThreshold = 50;
 
+// BannerUrl: the maker's page that the banner strip shows.
+inline constexpr char kBannerUrl[] = "http://www.quennow.com/soft/quennow/";
+
+// How long the banner's download may stall before it is given up.
+inline constexpr std::chrono::milliseconds kBannerTransferTimeout{10'000};
+
+// Where the banner strip takes its page from.
+struct BannerSource {
+  QString address = QString::fromLatin1(kBannerUrl);
+  std::chrono::milliseconds transferTimeout = kBannerTransferTimeout;
+};
+
 class TForm1 final : public QWidget {
   Q_OBJECT
 
  public:
   // Builds the window with its controls, then runs FormCreate, which places
-  // the window, parks the banner strip and lists `commandLineFiles`. The
-  // dialogs must outlive the window.
-  TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles);
+  // the window, parks the banner strip, asks it for the page of `banner` and
+  // lists `commandLineFiles`. The dialogs must outlive the window.
+  TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
+         const BannerSource& banner = {});
 
   // Appends one row: `path` exactly as given (the file system's bytes) and
   // the status "待命". No check of any kind: duplicates, empty texts and
@@ -49,7 +63,6 @@ class TForm1 final : public QWidget {
   void OnClick(QPushButton& button, Handler handler);
 
   void FormCreate(const std::vector<std::string>& commandLineFiles);
-  void RequestBanner();
   void Button1Click();
   void Button6Click();
   void m_delClick();
@@ -63,6 +76,7 @@ class TForm1 final : public QWidget {
 
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
+  const QString bannerAddress_;
   const FileChoice OpenDialog1;
   // Declared before the controls: the list view must go before its model.
   FileListModel rows_;

@@ -28,6 +28,10 @@
 extern char** environ;
 
 namespace quennow {
+
+// The banner asks a closed port on this machine: the benchmark never goes
+// out to the network, and the strip stays parked as without one.
+BannerSource OfflineBanner() { return {QStringLiteral("http://127.0.0.1:1/soft/quennow/"), kBannerTransferTimeout}; }
 namespace {
 
 constexpr int kRows = 10'000;
@@ -96,7 +100,7 @@ void BM_AppendRows(benchmark::State& state) {
   for (int i = 0; i < kRows; ++i) paths.push_back("/home/user/文档/报告/file-" + std::to_string(i) + ".txt");
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<TForm1>(Gbk(), dialogs, std::vector<std::string>{});
+    auto form = std::make_unique<TForm1>(Gbk(), dialogs, std::vector<std::string>{}, OfflineBanner());
     form->show();
     QCoreApplication::processEvents();
     state.ResumeTiming();
@@ -115,7 +119,7 @@ void BM_RunFromWindow(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     files.Reset();
-    auto form = std::make_unique<TForm1>(Gbk(), dialogs, files.Paths());
+    auto form = std::make_unique<TForm1>(Gbk(), dialogs, files.Paths(), OfflineBanner());
     form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("中"));
     form->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("文"));
     form->show();

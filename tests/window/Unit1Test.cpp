@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTextDocument>
+#include <optional>
 
 #include "FormHarness.h"
+#include "LocalHttpServer.h"
 #include "TempFolder.h"
 
 namespace quennow::testing {
@@ -200,6 +202,117 @@ TEST(BannerViewTest, NeverFollowsLinksOrLoadsFilesByItself) {
   strip.setSource(QUrl::fromLocalFile(QString::fromStdString(page)));
   EXPECT_FALSE(strip.toPlainText().contains(QStringLiteral("secret")));
 }
+
+// The banner strip from start-up on, with its page served on 127.0.0.1.
+
+using std::chrono::milliseconds;
+
+// Far beyond what a load takes here, even under the sanitizers.
+constexpr int kPatience = 30'000;
+const QRect kParked(7, -50, 434, 14);
+const QRect kShown(7, 299, 434, 14);
+
+BannerView& Strip(const FormHarness& harness) { return harness.Control<BannerView>("WebBrowser1"); }
+
+[[nodiscard]] bool BannerSettled(const FormHarness& harness) {
+  return QTest::qWaitFor([&] { return !Strip(harness).Busy(); }, kPatience);
+}
+
+TEST(BannerStripTest, StartsParkedAndComesIntoViewOnceItsPageHasLoaded) {
+  LocalHttpServer server;
+  server.Serve("/soft/quennow/", Page("<p>Quennow</p>"));
+  FormHarness harness({"a.txt"}, {server.Address("/soft/quennow/"), kBannerTransferTimeout});
+  BannerView& strip = Strip(harness);
+  // start-up did not wait for the page
+  EXPECT_EQ(strip.geometry(), kParked);
+  EXPECT_EQ(harness.Paths(), QStringList{QStringLiteral("a.txt")});
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip.y() == kShown.y(); }, kPatience));
+  EXPECT_EQ(strip.geometry(), kShown);
+  EXPECT_EQ(strip.toPlainText(), QStringLiteral("Quennow"));
+  harness.form->WebBrowser1DocumentComplete();
+  EXPECT_EQ(strip.geometry(), kShown);
+  EXPECT_EQ(server.Requests(), QList<QByteArray>{"/soft/quennow/"});
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+struct UnavailableCase {
+  const char* name;
+  std::optional<HttpAnswer> answer;  // none: nothing listens at the address
+  friend void PrintTo(const UnavailableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BannerUnavailableTest : public ::testing::TestWithParam<UnavailableCase> {};
+
+TEST_P(BannerUnavailableTest, LeavesTheStripParkedSaysNothingAndTheWindowWorks) {
+  LocalHttpServer server;
+  const std::optional<HttpAnswer>& answer = GetParam().answer;
+  if (answer) server.Serve("/soft/quennow/", *answer);
+  TempFolder folder;
+  const std::string listed = folder.Write("a.txt", "abc");
+  // 300 ms: the silent server is given up on quickly
+  FormHarness harness({listed}, {answer ? server.Address("/soft/quennow/") : RefusingAddress(), milliseconds(300)});
+  ASSERT_TRUE(BannerSettled(harness));
+  EXPECT_EQ(Strip(harness).geometry(), kParked);
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+
+  // import, delete and a run work as ever
+  const std::string imported = folder.Write("b.txt", "xbx");
+  harness.dialogs.choices.push_back(std::vector<std::string>{imported});
+  harness.Click("Button6");
+  harness.Select(0);
+  harness.Click("m_del");
+  ASSERT_EQ(harness.Paths(), Strings({imported}));
+  harness.Control<QLineEdit>("Edit1").setText(QStringLiteral("b"));
+  harness.Control<QLineEdit>("Edit2").setText(QStringLiteral("c"));
+  harness.Click("Button1");
+  EXPECT_EQ(Content(imported), "xcx");
+  EXPECT_EQ(Content(listed), "abc");
+  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});
+  ASSERT_EQ(harness.dialogs.calls.size(), 2u);
+  EXPECT_EQ(harness.dialogs.calls.back(), Notice("已转换替换完毕"));
+  EXPECT_EQ(Strip(harness).geometry(), kParked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BannerUnavailableTest,
+    ::testing::Values(UnavailableCase{"ConnectionRefused", std::nullopt},
+                      UnavailableCase{"NotFound", ErrorPage(404, "Not Found", "<p>no such page</p>")},
+                      UnavailableCase{"ServerError", ErrorPage(500, "Internal Server Error", "<p>oops</p>")},
+                      UnavailableCase{"Silence", Silence()},
+                      UnavailableCase{"FiftyMebibytes", Stream(50 * kBannerMaxBytes, false)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase {
+  const char* name;
+  const char* address;
+  friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.address; }
+};
+
+class BannerAddressRefusedTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(BannerAddressRefusedTest, ShowsTheErrorListsNoFileAndTheWindowGoesOn) {
+  const std::string address = GetParam().address;
+  FormHarness harness({"a.txt", "b.txt"}, {QString::fromStdString(address), kBannerTransferTimeout});
+  EXPECT_EQ(harness.dialogs.calls,
+            std::vector<DialogCall>{Error("Invalid URL \"" + address + "\": not a valid http or https address.")});
+  EXPECT_TRUE(harness.Paths().isEmpty());
+  EXPECT_EQ(Strip(harness).geometry(), kParked);
+  EXPECT_FALSE(Strip(harness).Busy());  // nothing was requested
+
+  harness.dialogs.choices.push_back(std::vector<std::string>{"c.txt"});
+  harness.Click("Button6");
+  EXPECT_EQ(harness.Paths(), QStringList{QStringLiteral("c.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BannerAddressRefusedTest,
+    ::testing::Values(AddressCase{"NotAUrl", "not a url"}, AddressCase{"Empty", ""},
+                      AddressCase{"Ftp", "ftp://x/"}, AddressCase{"LocalFile", "file:///etc/passwd"},
+                      AddressCase{"Script", "javascript:alert(1)"}, AddressCase{"Data", "data:text/html,<p>x</p>"},
+                      AddressCase{"NoHost", "http://"}, AddressCase{"EmptyHost", "https:///soft/quennow/"},
+                      AddressCase{"BadHost", "http://www.quen now.com/soft/quennow/"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quennow::testing

@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "CodePages.h"
+#include "LocalHttpServer.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 
 namespace quennow::testing {
 
+// A banner address that fails at once and never leaves the machine.
+inline BannerSource QuietBanner() { return {RefusingAddress(), kBannerTransferTimeout}; }
+
 class FormHarness {
  public:
-  explicit FormHarness(const std::vector<std::string>& commandLineFiles = {})
-      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles)) {}
+  explicit FormHarness(const std::vector<std::string>& commandLineFiles = {},
+                       const BannerSource& banner = QuietBanner())
+      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles, banner)) {}
 
   template <class Widget = QWidget>
   Widget& Control(const char* name) const {
