@@ -152,10 +152,10 @@ bool AnsiLeadByteSet::Empty() const {
 
 AnsiCodePage AnsiCodePage::Open(int number) {
   auto state = std::make_shared<State>();
-  CodePageTables* t = &state->tables;
-  t->number = number;
-  t->converterName = ConverterNameFor(number);
-  Converter c = OpenConverter(t->converterName);
+  CodePageTables& t = state->tables;
+  t.number = number;
+  t.converterName = ConverterNameFor(number);
+  Converter c = OpenConverter(t.converterName);
   const UConverterType type = ucnv_getType(c.get());
   const bool byteOriented = type == UCNV_SBCS || type == UCNV_DBCS || type == UCNV_MBCS ||
                             type == UCNV_LATIN_1 || type == UCNV_US_ASCII;
@@ -163,7 +163,7 @@ AnsiCodePage AnsiCodePage::Open(int number) {
     throw Failure("Unsupported code page " + std::to_string(number) +
                   ": only single- and double-byte code pages can be used");
   }
-  FindLeadBytes(c.get(), state->tables);
+  FindLeadBytes(c.get(), t);
   return AnsiCodePage(std::move(state));
 }
 

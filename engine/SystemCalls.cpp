@@ -67,11 +67,8 @@ std::string SystemCalls::CurrentDirectory() {
 
 void ReserveLargeText(std::string& text, std::size_t capacity) {
   constexpr std::uintptr_t kHugePage = 2u << 20;
-  if (capacity < 4 * kHugePage || capacity <= text.capacity()) {
-    text.reserve(capacity);
-    return;
-  }
   text.reserve(capacity);
+  if (capacity < 4 * kHugePage) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
   const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (begin + capacity) & ~(kHugePage - 1);

@@ -51,6 +51,14 @@ off_t SizeOf(SystemCalls& sys, int fd) {
   return st.st_size;
 }
 
+// A text's length is a signed 32-bit count: a larger file fails whole,
+// before anything is allocated, and is never read shortened.
+void RefuseTooLarge(const std::string& path, off_t size, SystemCalls& sys) {
+  if (size > static_cast<off_t>(kMaxTextLength)) {
+    throw Failure("Cannot read file \"" + FullPath(path, sys) + "\". Files of 2 GiB or more are not supported");
+  }
+}
+
 }  // namespace
 
 TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
@@ -61,10 +69,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   if (sys.Fstat(file.Get(), &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
-  if (st.st_size > static_cast<off_t>(kMaxTextLength)) {
-    throw Failure("Cannot read file \"" + FullPath(path, sys) +
-                  "\". Files of 2 GiB or more are not supported");
-  }
+  RefuseTooLarge(path, st.st_size, sys);
 
   TextFileContent content;
   content.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
@@ -80,10 +85,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   }
 
   const off_t size = SizeOf(sys, file.Get());
-  if (size > static_cast<off_t>(kMaxTextLength)) {
-    throw Failure("Cannot read file \"" + FullPath(path, sys) +
-                  "\". Files of 2 GiB or more are not supported");
-  }
+  RefuseTooLarge(path, size, sys);
   if (size < 0) throw Failure("Stream read error");
   const off_t remaining = size > position ? size - position : 0;
   if (remaining > 0) {
