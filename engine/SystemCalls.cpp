@@ -67,11 +67,26 @@ std::string SystemCalls::CurrentDirectory() {
 
 void ReserveLargeText(std::string& text, std::size_t capacity) {
   constexpr std::uintptr_t kHugePage = 2u << 20;
-  text.reserve(capacity);
-  if (capacity < 4 * kHugePage) return;
+  if (capacity < 4 * kHugePage) {
+    text.reserve(capacity);
+    return;
+  }
+  // Huge pages can only back whole, aligned 2 MiB of the buffer; the rest is
+  // faulted in 4 KiB at a time (up to 1,000 faults at each end). A request
+  // one page short of a multiple of 2 MiB has malloc map exactly that
+  // multiple, which the kernel places on a 2 MiB boundary, so the whole
+  // buffer can be huge pages. Costs under 2 MiB of room; where malloc or the
+  // kernel work otherwise, the buffer is only less aligned.
+  constexpr std::size_t kMallocPage = 4096;
+  text.reserve((capacity + kMallocPage + kHugePage - 1) / kHugePage * kHugePage - kMallocPage);
+  // The huge pages wholly inside the buffer, counting the pages that hold its
+  // first and last byte as inside (they are the allocation's own).
   const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + capacity) & ~(kHugePage - 1);
+  const std::uintptr_t end = begin + text.capacity() + 1;
+  const std::uintptr_t firstPage = begin & ~std::uintptr_t{kMallocPage - 1};
+  const std::uintptr_t endPage = (end + kMallocPage - 1) & ~std::uintptr_t{kMallocPage - 1};
+  const std::uintptr_t first = firstPage % kHugePage == 0 ? firstPage : (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = endPage % kHugePage == 0 ? endPage : end & ~(kHugePage - 1);
   // Only a hint: where the kernel declines, the buffer works the same.
   if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

@@ -1,10 +1,13 @@
 // ReplaceAll must give the same bytes as the literal reference for every
-// input, under a double-byte page (936) and a single-byte page (1252).
+// input, under a double-byte page (936) and a single-byte page (1252); so
+// must the search when it leaves its fast path at the first failed
+// comparison.
 
 #include <cstdint>
 
 #include "CodePages.h"
 #include "FuzzInput.h"
+#include "OccurrenceSearch.h"
 #include "ReferenceReplace.h"
 #include "Replacement.h"
 
@@ -21,6 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteText inPlace = text;
     ReplaceText(*page, inPlace, MarkKind::MarkNone, search, replacement);
     if (inPlace != fast) fuzz::Mismatch();
+    ByteText linear;
+    std::size_t copied = 0;
+    ForEachOccurrence(
+        page->LeadBytes(), text.data(), text.size(), search,
+        [&](std::size_t p) {
+          linear.append(text, copied, p - copied).append(replacement);
+          copied = p + search.size();
+        },
+        0);
+    linear.append(text, copied);
+    if (linear != fast) fuzz::Mismatch();
   }
   return 0;
 }

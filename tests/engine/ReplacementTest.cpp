@@ -122,6 +122,24 @@ TEST(ReplaceAll, AgreesWithLiteralReferenceOnGeneratedInputs) {
   }
 }
 
+// Longer texts and needles, so that matches, NUL bytes and lead-byte runs
+// fall on every lane of the vectorised scan and on the bytewise tail behind
+// it; a few search texts hold a NUL byte, which can never be found.
+TEST(ReplaceAll, LongTextsAndNeedlesAgreeWithReference) {
+  std::mt19937 rng(4242);
+  const std::string alphabet = Hex("B0 C1 61 61 61 61 00 41");
+  const std::string noNul = Hex("B0 C1 61 61 61 41");
+  for (int i = 0; i < 10000; ++i) {
+    const std::string text = RandomBytes(rng, 200, i % 5 == 0 ? alphabet : noNul);
+    std::string search = RandomBytes(rng, 24, i % 50 == 0 ? alphabet : noNul);
+    if (search.empty()) search = "a";
+    const std::string replacement = RandomBytes(rng, 30, noNul);
+    ASSERT_EQ(ToHex(ReplaceAll(Gbk().LeadBytes(), text, search, replacement)),
+              ToHex(ReferenceReplaceAll(Gbk().LeadBytes(), text, search, replacement)))
+        << "text " << ToHex(text) << " search " << ToHex(search) << " replacement " << ToHex(replacement);
+  }
+}
+
 // ReplaceText works in place when the replacement is not longer than the
 // search text; that path must give the same bytes as the reference too.
 TEST(ReplaceText, InPlaceAgreesWithReferenceOnGeneratedInputs) {
@@ -178,6 +196,36 @@ TEST(ReplaceAll, AdversarialPeriodicNeedleStaysLinear) {
   const ByteText result = ReplaceAll(Gbk().LeadBytes(), text, needle, "X");
   EXPECT_EQ(result, text);
 }
+
+// A long needle whose first and last bytes match at every position of the
+// text: comparing it in full at each one is quadratic (minutes here, with
+// the fastest memcmp). The search has to notice and go on in linear time,
+// finding what is there.
+constexpr std::size_t kRun = 16000000, kNeedleRun = 1000000;
+struct LongNeedleCase {
+  const char* name;
+  std::string tail;      // appended behind kRun bytes 'a'
+  bool replaced;         // whether the needle occurs
+};
+
+class LongNeedleEverywhereCandidate : public ::testing::TestWithParam<LongNeedleCase> {};
+
+TEST_P(LongNeedleEverywhereCandidate, StaysLinearAndExact) {
+  const std::string needle = std::string(kNeedleRun, 'a') + "ba";
+  const std::string text = std::string(kRun, 'a') + GetParam().tail;
+  const ByteText result = ReplaceAll(Latin().LeadBytes(), text, needle, "X");
+  if (GetParam().replaced) {
+    EXPECT_EQ(result, std::string(kRun - kNeedleRun, 'a') + "X" + GetParam().tail.substr(2));
+  } else {
+    EXPECT_EQ(result, text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceAll, LongNeedleEverywhereCandidate,
+                         ::testing::Values(LongNeedleCase{"NoMatch", "", false},
+                                           LongNeedleCase{"MatchAtTheEnd", "ba!", true},
+                                           LongNeedleCase{"MatchBehindNul", std::string(1, '\0') + std::string(kNeedleRun, 'a') + "ba", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplaceAll, ResultIsAFreshTextAndSourceUnchanged) {
   const ByteText source = "abab";
