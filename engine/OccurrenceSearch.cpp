@@ -1,5 +1,8 @@
 #include "OccurrenceSearch.h"
 
+#include <cstring>
+#include <vector>
+
 namespace quennow {
 namespace {
 

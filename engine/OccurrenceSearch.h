@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
@@ -120,8 +119,7 @@ void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::siz
         open &= open - 1;
         failedWork += m;
         if (failedWork > 2 * p + freeWork) {
-          state.known = pos;
-          state.knownOdd = runOdd;
+          // The state holds the run in front of pos, which no occurrence has cut since.
           auto call = [](void* context, std::size_t at) { (*static_cast<OnOccurrence*>(context))(at); };
           SearchRestLinearly(s, size, search, p + 1, state, leadRun, call, &occurrence);
           return;
