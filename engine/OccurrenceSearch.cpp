@@ -74,9 +74,9 @@ class MatchFinder {
 
 }  // namespace
 
-void SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle,
-                        std::size_t from, SearchState& state, LeadByteRun& leadRun,
-                        void (*occurrence)(void* context, std::size_t p), void* context) {
+void SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
+                        SearchState& state, LeadByteRun& leadRun, void (*occurrence)(void* context, std::size_t p),
+                        void* context) {
   if (from >= size) return;
   // No NUL stands in front of `from` in the searched part; the first one
   // behind it ends the search.

@@ -65,19 +65,19 @@ inline constexpr std::size_t kFreeComparisonWork = std::size_t{1} << 16;
 // and restarting behind it would compare the overlapping bytes again for
 // every candidate, which is quadratic for a periodic needle in periodic
 // text). Linear for every input.
-void SearchRestLinearly(const char* text, std::size_t size,
-                        const ByteText& needle, std::size_t from, SearchState& state, LeadByteRun& leadRun,
-                        void (*occurrence)(void* context, std::size_t p), void* context);
+void SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
+                        SearchState& state, LeadByteRun& leadRun, void (*occurrence)(void* context, std::size_t p),
+                        void* context);
 
 // Calls occurrence(p) for every occurrence, from the left, in a text of
 // `size` bytes. The callback may overwrite bytes before p + m: the search
 // never looks behind the end of the last occurrence again.
 //
-// Most of the text is passed 64 bytes at a time: NextCandidateBlock marks where
-// the needle's first, second and last bytes agree; OddRunEnds marks, for all
-// 64 positions at once, which stand behind an odd run of lead bytes (a match
-// there is no occurrence, so it need not even be compared). Only the others
-// are compared in full. A long needle whose ends match everywhere
+// Most of the text is passed 64 bytes at a time: NextCandidateBlock marks
+// where the needle's first, second and last bytes agree; OddRunEnds marks, for
+// all 64 positions at once, which stand behind an odd run of lead bytes (a
+// match there is no occurrence, so it need not even be compared). Only the
+// others are compared in full. A long needle whose ends match everywhere
 // (aaa...ba in aaaa...) would make that a long comparison at every
 // position; once failed comparisons outweigh the text passed (`freeWork` is
 // what is allowed before), the rest is searched by SearchRestLinearly.

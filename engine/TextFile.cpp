@@ -45,12 +45,6 @@ std::size_t ReadAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, of
   return done;
 }
 
-off_t SizeOf(SystemCalls& sys, int fd) {
-  struct stat st {};
-  if (sys.Fstat(fd, &st) != 0) return -1;
-  return st.st_size;
-}
-
 // A text's length is a signed 32-bit count: a larger file fails whole,
 // before anything is allocated, and is never read shortened.
 void RefuseTooLarge(const std::string& path, off_t size, SystemCalls& sys) {
@@ -84,9 +78,9 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
     position = 2 + static_cast<off_t>(ReadAt(sys, file.Get(), reinterpret_cast<char*>(head + 2), 1, 2));
   }
 
-  const off_t size = SizeOf(sys, file.Get());
-  RefuseTooLarge(path, size, sys);
-  if (size < 0) throw Failure("Stream read error");
+  // The size as fstat gave it above: a file that shrinks meanwhile gives a
+  // short read below, which fails; one that grows is read as it was.
+  const off_t size = st.st_size;
   const off_t remaining = size > position ? size - position : 0;
   if (remaining > 0) {
     ResizeLargeText(content.text, static_cast<std::size_t>(remaining));
