@@ -100,16 +100,23 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
   return out;
 }
 
-ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text) {
+ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
   const CodePageTables& t = page.Tables();
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   // Each form of one to three bytes gives one unit, and a unit takes at most
-  // two bytes of the page: the result is never longer than twice the input,
-  // and for ASCII-identical pages never longer than the input.
-  ByteText out;
-  ResizeLargeText(out, t.asciiIsIdentity ? n : 2 * n);
-  char* o = out.data();
+  // two bytes of the page: the result is never longer than twice the input.
+  // On an ASCII-identical page a unit never takes more bytes than its form
+  // (ASCII stays one byte; the rest take one or two for two or three), so
+  // the result is written over the text as it is read, the written part
+  // never overtaking the part still to be read: no second buffer of the
+  // text's size is allocated and touched, which is most of the cost of a
+  // large file.
+  const bool inPlace = t.asciiIsIdentity;
+  ByteText separate;
+  if (!inPlace) ResizeLargeText(separate, 2 * n);
+  char* const begin = inPlace ? text.data() : separate.data();
+  char* o = begin;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::u16string surrogates;  // a run of surrogate halves waits for the converter
   auto flushSurrogates = [&] {
     if (surrogates.empty()) return;
@@ -123,7 +130,7 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text) {
   while (i < n) {
     if (t.asciiIsIdentity && s[i] < 0x80 && surrogates.empty()) {
       const std::size_t run = AsciiRun(s, i, n);
-      std::memcpy(o, s + i, run);
+      if (o != text.data() + i) std::memmove(o, s + i, run);
       o += run;
       i += run;
       continue;
@@ -137,14 +144,16 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text) {
       continue;
     }
     flushSurrogates();
+    // Exactly the unit's bytes: in place, the byte behind them may be unread.
     const EncodeStep& step = t.encode[unit];
     o[0] = step.bytes[0];
-    o[1] = step.bytes[1];
+    if (step.length == 2) o[1] = step.bytes[1];
     o += step.length;
   }
   flushSurrogates();
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+  ByteText& result = inPlace ? text : separate;
+  result.resize(static_cast<std::size_t>(o - begin));
+  return std::move(result);
 }
 
 bool IsConvertibleUtf8(const ByteText& text) {

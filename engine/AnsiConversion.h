@@ -15,8 +15,9 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text);
 
 // UTF-8 to code-page bytes, whole or not at all: a malformed text (including
 // any character beyond U+FFFF) gives an empty result. Characters the page
-// lacks become "?".
-ByteText Utf8TextToAnsi(const AnsiCodePage& page, const ByteText& text);
+// lacks become "?". A text handed over by move is converted in its own
+// buffer where the page allows.
+ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text);
 
 // True when Utf8TextToAnsi can decode the whole text.
 bool IsConvertibleUtf8(const ByteText& text);

@@ -94,9 +94,10 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
 ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, MarkKind mark,
                     ExportFormat format, SystemCalls& sys) {
   if (format == ExportFormat::ExportGbk && mark == MarkKind::MarkUtf8) {
-    ByteText converted = Utf8TextToAnsi(page, text);
+    const bool wasEmpty = text.empty();
+    ByteText converted = Utf8TextToAnsi(page, std::move(text));
     // Only a text the decoder refuses converts to nothing.
-    if (converted.empty() && !text.empty()) {
+    if (converted.empty() && !wasEmpty) {
       throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to code page " +
                     std::to_string(page.Number()) +
                     ". Its text is not UTF-8 of characters up to U+FFFF; the file is left as it was");
