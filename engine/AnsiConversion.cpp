@@ -22,17 +22,18 @@ std::size_t AsciiRun(const unsigned char* s, std::size_t i, std::size_t n) {
   return i - start;
 }
 
-// Walks the text character by character as the converter would, handing each
-// step's table entry to `visit`; ASCII runs go to `ascii` whole.
+// Walks s[from..end) character by character as the converter would, handing
+// each step's table entry and the position of its character to `visit`;
+// ASCII runs go to `ascii` whole. `visit` returns false to stop before the
+// character is taken; the walk returns where it stopped (end when done).
 template <typename AsciiRunFn, typename StepFn>
-void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn ascii, StepFn visit) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
+std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
+                         AsciiRunFn ascii, StepFn visit) {
+  std::size_t i = from;
+  while (i < end) {
     const unsigned char b = s[i];
     if (t.asciiIsIdentity && b < 0x80) {
-      const std::size_t run = AsciiRun(s, i, n);
+      const std::size_t run = AsciiRun(s, i, end);
       ascii(i, run);
       i += run;
       continue;
@@ -41,14 +42,14 @@ void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn asci
     // the branches are predicted, so the next character's lookup need not
     // wait for this one's to arrive from memory.
     if (!t.leadBytes.Contains(b)) {
-      visit(t.single[b]);
+      if (!visit(i, t.single[b])) return i;
       i += 1;
-    } else if (i + 1 == n) {
-      visit(t.leadAtEnd[b]);
+    } else if (i + 1 == end) {
+      if (!visit(i, t.leadAtEnd[b])) return i;
       i += 1;
     } else {
       const DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + s[i + 1]];
-      visit(step);
+      if (!visit(i, step)) return i;
       i += 2;
       if (step.Consumed() != 2) [[unlikely]] {
         // Keeps this a branch: a conditional move would make every step
@@ -58,18 +59,16 @@ void WalkAnsiText(const CodePageTables& t, const ByteText& text, AsciiRunFn asci
       }
     }
   }
+  return end;
 }
 
-}  // namespace
-
-ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
-  const CodePageTables& t = page.Tables();
-  // One pass. Characters go to a small buffer that stays in the cache and
-  // is appended in blocks; the result's room is reserved for the usual
-  // growth of Chinese text (two bytes become three), so pages that are never
-  // written are never touched, and rarer texts grow the result as needed.
+// Converts s[from..end) into a new text. Characters go to a small buffer
+// that stays in the cache and is appended in blocks; the result's room is
+// reserved for the usual growth of Chinese text, so pages that are never
+// written are never touched, and rarer texts grow the result as needed.
+ByteText ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end) {
   ByteText out;
-  ReserveLargeText(out, text.size() + text.size() / 2 + 16);
+  ReserveLargeText(out, Utf8Room(end - from));
   constexpr std::size_t kBlock = 64 * 1024;
   char block[kBlock + sizeof(DecodeStep)];
   std::size_t used = 0;
@@ -79,25 +78,75 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, const ByteText& text) {
     used = 0;
   };
   WalkAnsiText(
-      t, text,
+      t, s, from, end,
       [&](std::size_t at, std::size_t run) {
         if (used + run > kBlock) flush();
         if (run <= kBlock) {
-          std::memcpy(block + used, text.data() + at, run);
+          std::memcpy(block + used, s + at, run);
           used += run;
         } else {
-          out.append(text.data() + at, run);  // a long ASCII stretch goes straight in
+          out.append(reinterpret_cast<const char*>(s) + at, run);  // a long ASCII stretch goes straight in
           CheckTextLength(out.size());
         }
       },
-      [&](const DecodeStep& step) {
+      [&](std::size_t, const DecodeStep& step) {
         // One four-byte move; the byte after the form is overwritten next.
         std::memcpy(block + used, &step, sizeof step);
         used += step.Utf8Length();
         if (used >= kBlock) flush();
+        return true;
       });
   flush();
   return out;
+}
+
+}  // namespace
+
+std::size_t Utf8Room(std::size_t size) { return size + size / 2 + 16; }
+
+ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
+  const CodePageTables& t = page.Tables();
+  const std::size_t n = text.size();
+  const std::size_t room = Utf8Room(n);
+  if (n == 0 || text.capacity() < room) {
+    return ConvertIntoNewText(t, reinterpret_cast<const unsigned char*>(text.data()), 0, n);
+  }
+  // In the text's own room: the text moves to the back of it and the result
+  // is written from the front, behind the part still to be read. Two bytes
+  // become at most three, so for Chinese text the writing never catches up;
+  // a text that grows faster (single bytes becoming three) may, and the rest
+  // of it is then converted into a new text. Only the room the result fills
+  // anyway is touched, not a second buffer: for a large file that is most
+  // of the cost.
+  text.resize(room);
+  char* d = text.data();
+  const auto* s = reinterpret_cast<const unsigned char*>(d);
+  const std::size_t from = room - n;
+  std::memmove(d + from, d, n);
+  std::size_t written = 0;
+  const std::size_t stopped = WalkAnsiText(
+      t, s, from, room,
+      [&](std::size_t at, std::size_t run) {
+        std::memmove(d + written, d + at, run);
+        written += run;
+      },
+      [&](std::size_t at, const DecodeStep& step) {
+        // The four bytes written must end before the character's second byte.
+        if (written + sizeof step > at + 1) return false;
+        std::memcpy(d + written, &step, sizeof step);
+        written += step.Utf8Length();
+        return true;
+      });
+  if (stopped == room) {
+    CheckTextLength(written);
+    text.resize(written);
+    return text;
+  }
+  ByteText rest = ConvertIntoNewText(t, s, stopped, room);
+  text.resize(written);
+  text.append(rest);
+  CheckTextLength(text.size());
+  return text;
 }
 
 ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {

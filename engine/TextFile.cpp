@@ -83,7 +83,10 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   const off_t size = st.st_size;
   const off_t remaining = size > position ? size - position : 0;
   if (remaining > 0) {
-    ResizeLargeText(content.text, static_cast<std::size_t>(remaining));
+    // Room for the text to become UTF-8 in place: reserved room costs no
+    // memory until it is written.
+    ReserveLargeText(content.text, Utf8Room(static_cast<std::size_t>(remaining)));
+    content.text.resize(static_cast<std::size_t>(remaining));
     const std::size_t got =
         ReadAt(sys, file.Get(), content.text.data(), static_cast<std::size_t>(remaining), position);
     if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
@@ -104,7 +107,7 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
     }
     return converted;
   }
-  if (format == ExportFormat::ExportUtf8 && mark != MarkKind::MarkUtf8) return AnsiTextToUtf8(page, text);
+  if (format == ExportFormat::ExportUtf8 && mark != MarkKind::MarkUtf8) return AnsiTextToUtf8(page, std::move(text));
   return text;
 }
 

@@ -1,5 +1,6 @@
 // Text made only of the code page's characters comes back unchanged from
-// UTF-8: Utf8TextToAnsi(AnsiTextToUtf8(x)) == x.
+// UTF-8: Utf8TextToAnsi(AnsiTextToUtf8(x)) == x; and converting it in its own
+// room gives the same UTF-8 as converting it into a new text.
 
 #include <unicode/ucnv.h>
 
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned index = input.Byte() << 8 | input.Byte();
     text += characters[index % characters.size()];
   }
-  if (Utf8TextToAnsi(page, AnsiTextToUtf8(page, text)) != text) fuzz::Mismatch();
+  const ByteText utf8 = AnsiTextToUtf8(page, text);
+  if (Utf8TextToAnsi(page, utf8) != text) fuzz::Mismatch();
+  // The same conversion in the text's own room (as for a file read whole).
+  ByteText withRoom;
+  withRoom.reserve(Utf8Room(text.size()));
+  withRoom.assign(text);
+  if (AnsiTextToUtf8(page, std::move(withRoom)) != utf8) fuzz::Mismatch();
   return 0;
 }

@@ -134,6 +134,34 @@ TEST(AnsiConversion, TablesAgreeWithConverterOnRandomBytes) {
   }
 }
 
+// A text with room to grow (as files are read) is converted in its own
+// buffer, falling back to a new one where single bytes that become three
+// catch up with the reading. Both ways must give exactly ICU's decoding.
+ByteText WithRoom(const std::string& bytes) {
+  ByteText text;
+  text.reserve(Utf8Room(bytes.size()));
+  text.assign(bytes);
+  return text;
+}
+
+TEST(AnsiConversion, ConversionInItsOwnRoomAgreesWithConverter) {
+  std::mt19937 rng(44);
+  // 0x80 is the euro sign in 936 and 1252: one byte, three in UTF-8.
+  const std::string expanding(300, '\x80');
+  for (const AnsiCodePage* page : {&Gbk(), &Latin()}) {
+    for (int i = 0; i < 3000; ++i) {
+      std::string bytes(rng() % 200, '\0');
+      for (char& c : bytes) {
+        const unsigned kind = rng() % 4;
+        c = static_cast<char>(kind == 0 ? rng() % 0x80 : kind == 1 ? 0x80 : 0x81 + rng() % 0x7F);
+      }
+      if (i % 10 == 0) bytes = expanding.substr(0, rng() % 300) + bytes;
+      const std::string expected = ToHex(Utf8OfUnits(IcuDecode(*page, bytes)));
+      ASSERT_EQ(ToHex(AnsiTextToUtf8(*page, WithRoom(bytes))), expected) << page->Number() << ": " << ToHex(bytes);
+    }
+  }
+}
+
 TEST(AnsiConversion, EncodingAgreesWithConverterOnRandomUnits) {
   std::mt19937 rng(43);
   for (const AnsiCodePage* page : {&Gbk(), &Latin()}) {
