@@ -64,13 +64,6 @@ struct CodePageTables {
   std::unique_ptr<DecodeStep[]> pairs;
   // For every unit; surrogate halves have length 0 (see EncodeWithConverter).
   std::unique_ptr<EncodeStep[]> encode;
-
-  const DecodeStep& Decode(unsigned char first, unsigned char second) const {
-    return leadBytes.Contains(first) ? pairs[leadIndex[first] * 256u + second] : single[first];
-  }
-  const DecodeStep& DecodeLast(unsigned char first) const {
-    return leadBytes.Contains(first) ? leadAtEnd[first] : single[first];
-  }
 };
 
 class AnsiCodePage {
