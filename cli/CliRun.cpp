@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quennow-cli [-f TEXT|--find TEXT] [-r TEXT|--replace TEXT]\n"
-    "                   [-e keep|gbk|utf8|--export keep|gbk|utf8] [--codepage N] [--] FILE...\n";
+    "                   [-e keep|gbk|utf8|--export keep|gbk|utf8] [--codepage N]\n"
+    "                   [--unmarked-codepage] [--] FILE...\n";
 
 constexpr const char* kHelp =
     "Replaces TEXT in each FILE and converts it between the code page (GBK) and UTF-8.\n"
@@ -28,6 +29,9 @@ constexpr const char* kHelp =
     "  -e, --export FORMAT  keep (default), gbk (UTF-8 files to the code page),\n"
     "                       utf8 (code-page files to UTF-8)\n"
     "      --codepage N     the code page of non-UTF-8 files (default 936, GBK)\n"
+    "      --unmarked-codepage\n"
+    "                       take every file without a byte-order mark as code-page\n"
+    "                       text, even when it reads as UTF-8\n"
     "      --help           show this text\n"
     "      --version        show the version\n"
     "\n"
@@ -43,6 +47,7 @@ struct CliOptions {
   std::string replace;
   ExportFormat format = ExportFormat::ExportKeep;
   int codePage = 936;
+  UnmarkedFiles unmarked = UnmarkedFiles::Detect;
   std::vector<std::string> files;
   bool help = false;
   bool version = false;
@@ -84,6 +89,10 @@ CliOptions ParseArguments(std::span<const std::string> args) {
     }
     if (arg == "--version") {
       options.version = true;
+      continue;
+    }
+    if (arg == "--unmarked-codepage") {
+      options.unmarked = UnmarkedFiles::CodePage;
       continue;
     }
     // Options that take a value: "-f TEXT", "--find TEXT" or "--find=TEXT".
@@ -162,6 +171,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     settings.search = CodePageText(*page, options.find, "search");
     settings.replacement = CodePageText(*page, options.replace, "replacement");
     settings.format = options.format;
+    settings.unmarked = options.unmarked;
   } catch (const UsageError& e) {
     err << "quennow-cli: " << e.reason << "\n" << kUsage << "Try 'quennow-cli --help' for more information.\n";
     return CliExitUsage;

@@ -1,7 +1,6 @@
 #include "AnsiCodePage.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <memory>
 #include <vector>
@@ -30,10 +29,20 @@ Converter OpenConverter(const std::string& name) {
   return c;
 }
 
+// Whether exactly these bytes are one character of the page: the converter,
+// told to stop instead of substituting, takes them whole into one unit.
+bool IsOneCharacter(UConverter* stopping, const char* bytes, int length) {
+  ucnv_resetToUnicode(stopping);
+  UChar units[4];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t n = ucnv_toUChars(stopping, units, 4, bytes, length, &error);
+  return U_SUCCESS(error) && n == 1;
+}
+
 // Decodes `bytes` as a whole text with the converter's own substitution rule,
 // and returns the units that come from the sequence starting at byte 0 and
 // how many bytes that sequence took.
-DecodeStep DecodeFirstSequence(UConverter* c, const char* bytes, int length) {
+DecodeStep DecodeFirstSequence(UConverter* c, UConverter* stopping, const char* bytes, int length) {
   ucnv_resetToUnicode(c);
   UChar units[8];
   int32_t offsets[8];
@@ -57,6 +66,7 @@ DecodeStep DecodeFirstSequence(UConverter* c, const char* bytes, int length) {
     utf8Length = EncodeUnitUtf8(units[i], step.utf8);
   }
   step.lengths = static_cast<std::uint8_t>(consumed << 4 | utf8Length);
+  if (!IsOneCharacter(stopping, bytes, consumed)) step.lengths |= DecodeStep::kNoCharacter;
   return step;
 }
 
@@ -77,15 +87,17 @@ void FindLeadBytes(UConverter* c, CodePageTables& t) {
 void BuildDecoding(UConverter* c, CodePageTables& t) {
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &error);
+  Converter stopping = OpenConverter(t.converterName);
+  ucnv_setToUCallBack(stopping.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
 
   int leads = 0;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     if (t.leadBytes.Contains(static_cast<unsigned char>(b))) {
       t.leadIndex[b] = static_cast<std::uint8_t>(leads++);
-      t.leadAtEnd[b] = DecodeFirstSequence(c, &byte, 1);
+      t.leadAtEnd[b] = DecodeFirstSequence(c, stopping.get(), &byte, 1);
     } else {
-      t.single[b] = DecodeFirstSequence(c, &byte, 1);
+      t.single[b] = DecodeFirstSequence(c, stopping.get(), &byte, 1);
     }
   }
   t.pairs = std::make_unique<DecodeStep[]>(static_cast<std::size_t>(leads) * 256u);
@@ -93,7 +105,7 @@ void BuildDecoding(UConverter* c, CodePageTables& t) {
     if (!t.leadBytes.Contains(static_cast<unsigned char>(b))) continue;
     for (int second = 0; second < 256; ++second) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
-      t.pairs[t.leadIndex[b] * 256u + second] = DecodeFirstSequence(c, pair, 2);
+      t.pairs[t.leadIndex[b] * 256u + second] = DecodeFirstSequence(c, stopping.get(), pair, 2);
     }
   }
 }
@@ -122,23 +134,6 @@ void BuildEncoding(UConverter* c, CodePageTables& t) {
       throw Failure("Code page converter failed while building its tables");
     }
   }
-}
-
-// Writes "?" for every character the page lacks. ICU's own substitution
-// callback would silently drop "default ignorable" characters (U+200B, U+2062
-// and the like); a character must never vanish without a trace.
-void QuestionMarkCallback(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
-                          UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
-  *error = U_ZERO_ERROR;
-  ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
-}
-
-Converter OpenSubstitutingEncoder(const std::string& name) {
-  Converter c = OpenConverter(name);
-  UErrorCode error = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(c.get(), QuestionMarkCallback, nullptr, nullptr, nullptr, &error);
-  return c;
 }
 
 }  // namespace
@@ -188,19 +183,6 @@ const CodePageTables& AnsiCodePage::Tables() const {
   return state_->tables;
 }
 
-void AnsiCodePage::EncodeWithConverter(std::u16string_view units, ByteText& out) const {
-  if (units.empty()) return;
-  Converter c = OpenSubstitutingEncoder(state_->tables.converterName);
-  const std::size_t start = out.size();
-  out.resize(start + units.size() * 4);
-  UErrorCode error = U_ZERO_ERROR;
-  const int32_t n = ucnv_fromUChars(c.get(), out.data() + start, static_cast<int32_t>(units.size() * 4),
-                                    reinterpret_cast<const UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), &error);
-  if (U_FAILURE(error)) throw Failure("Code page converter failed");
-  out.resize(start + static_cast<std::size_t>(n));
-}
-
 bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char32_t& missing) const {
   Converter c = OpenConverter(state_->tables.converterName);
   UErrorCode error = U_ZERO_ERROR;
@@ -221,7 +203,7 @@ bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char3
     ucnv_resetFromUnicode(c.get());
     const int32_t n = ucnv_fromUChars(c.get(), bytes, sizeof bytes, reinterpret_cast<const UChar*>(units.data() + i),
                                       static_cast<int32_t>(len), &error);
-    if (U_FAILURE(error)) {
+    if (U_FAILURE(error) || n == 0) {
       missing = cp;
       out.clear();
       return false;

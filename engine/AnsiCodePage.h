@@ -34,11 +34,16 @@ class AnsiLeadByteSet {
 // UTF-16 unit it produces for them. Four bytes, so that the tables stay in
 // the processor's near caches and one move writes the UTF-8 form.
 struct DecodeStep {
-  char utf8[3] = {};
-  std::uint8_t lengths = 0;  // bytes consumed << 4 | UTF-8 length
+  static constexpr std::uint8_t kNoCharacter = 0x80;
 
-  unsigned Consumed() const { return lengths >> 4; }
+  char utf8[3] = {};
+  // kNoCharacter when the bytes are no character of the page (the converter
+  // substitutes for them) | bytes consumed << 4 | UTF-8 length
+  std::uint8_t lengths = 0;
+
+  unsigned Consumed() const { return (lengths >> 4) & 0x7; }
   unsigned Utf8Length() const { return lengths & 0x0F; }
+  bool NoCharacter() const { return (lengths & kNoCharacter) != 0; }
 };
 
 // What the converter writes for one UTF-16 unit (outside the surrogates).
@@ -62,7 +67,7 @@ struct CodePageTables {
   // is 2, or 1 where the converter takes L alone and starts anew at T.
   std::array<std::uint8_t, 256> leadIndex{};
   std::unique_ptr<DecodeStep[]> pairs;
-  // For every unit; surrogate halves have length 0 (see EncodeWithConverter).
+  // For every unit; surrogate halves have length 0 (a pair goes to EncodeExactly).
   std::unique_ptr<EncodeStep[]> encode;
 };
 
@@ -79,12 +84,10 @@ class AnsiCodePage {
   // The conversion tables; built on first use, safely from any thread.
   const CodePageTables& Tables() const;
 
-  // Encodes units through ICU itself, characters the page lacks giving "?".
-  // Needed for surrogate halves, which only convert correctly in context.
-  void EncodeWithConverter(std::u16string_view units, ByteText& out) const;
-
   // Encodes units exactly: returns false, with the first character the page
-  // lacks in `missing`, instead of substituting. For texts the user types.
+  // lacks in `missing`, instead of substituting. A character that the
+  // converter turns into no bytes at all (U+200B and other invisible ones)
+  // counts as lacking: it would vanish without a trace.
   bool EncodeExactly(std::u16string_view units, ByteText& out, char32_t& missing) const;
 
  private:

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "ConversionRefusal.h"
 #include "SystemCalls.h"
 #include "Utf8Form.h"
+#include "UserText.h"
+#include "Utf8Validation.h"
 
 namespace quennow {
 namespace {
@@ -62,13 +65,15 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
   return end;
 }
 
-// Converts s[from..end) into a new text. Characters go to a small buffer
-// that stays in the cache and is appended in blocks; the result's room is
-// reserved for the usual growth of Chinese text, so pages that are never
-// written are never touched, and rarer texts grow the result as needed.
-ByteText ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end) {
-  ByteText out;
-  ReserveLargeText(out, Utf8Room(end - from));
+// Converts s[from..end) into `out`, and returns where it stopped: `end`, or
+// the position of bytes that are no character of the page. Characters go to
+// a small buffer that stays in the cache and is appended in blocks; the
+// result's room is reserved for the usual growth of Chinese text, so pages
+// that are never written are never touched, and rarer texts grow the result
+// as needed.
+std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
+                               ByteText& out) {
+  ReserveLargeText(out, out.size() + Utf8Room(end - from));
   constexpr std::size_t kBlock = 64 * 1024;
   char block[kBlock + sizeof(DecodeStep)];
   std::size_t used = 0;
@@ -77,7 +82,7 @@ ByteText ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std
     CheckTextLength(out.size());
     used = 0;
   };
-  WalkAnsiText(
+  const std::size_t stopped = WalkAnsiText(
       t, s, from, end,
       [&](std::size_t at, std::size_t run) {
         if (used + run > kBlock) flush();
@@ -90,6 +95,7 @@ ByteText ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std
         }
       },
       [&](std::size_t, const DecodeStep& step) {
+        if (step.NoCharacter()) [[unlikely]] return false;
         // One four-byte move; the byte after the form is overwritten next.
         std::memcpy(block + used, &step, sizeof step);
         used += step.Utf8Length();
@@ -97,7 +103,18 @@ ByteText ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std
         return true;
       });
   flush();
-  return out;
+  return stopped;
+}
+
+// Refuses the bytes at s[at..end) that are no character. `converted` is the
+// UTF-8 of everything in front of them, which gives the line and column.
+[[noreturn]] void RefuseAnsiBytes(const CodePageTables& t, const unsigned char* s, std::size_t at, std::size_t end,
+                                  const ByteText& converted) {
+  // A lead byte is shown with the byte it could not pair with.
+  const std::size_t n = t.leadBytes.Contains(s[at]) && at + 1 < end ? 2 : 1;
+  throw ConversionRefused((n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) + " " +
+                          AtPosition(PositionAfterUtf8(converted.data(), converted.size())) +
+                          (n == 1 ? " is" : " are") + " no character of code page " + std::to_string(t.number));
 }
 
 }  // namespace
@@ -109,7 +126,11 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
   const std::size_t n = text.size();
   const std::size_t room = Utf8Room(n);
   if (n == 0 || text.capacity() < room) {
-    return ConvertIntoNewText(t, reinterpret_cast<const unsigned char*>(text.data()), 0, n);
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    ByteText out;
+    const std::size_t stopped = ConvertIntoNewText(t, s, 0, n, out);
+    if (stopped != n) RefuseAnsiBytes(t, s, stopped, n, out);
+    return out;
   }
   // In the text's own room: the text moves to the back of it and the result
   // is written from the front, behind the part still to be read. Two bytes
@@ -124,6 +145,7 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
   const std::size_t from = room - n;
   std::memmove(d + from, d, n);
   std::size_t written = 0;
+  bool refused = false;
   const std::size_t stopped = WalkAnsiText(
       t, s, from, room,
       [&](std::size_t at, std::size_t run) {
@@ -131,6 +153,10 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
         written += run;
       },
       [&](std::size_t at, const DecodeStep& step) {
+        if (step.NoCharacter()) [[unlikely]] {
+          refused = true;
+          return false;
+        }
         // The four bytes written must end before the character's second byte.
         if (written + sizeof step > at + 1) return false;
         std::memcpy(d + written, &step, sizeof step);
@@ -142,7 +168,15 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
     text.resize(written);
     return text;
   }
-  ByteText rest = ConvertIntoNewText(t, s, stopped, room);
+  ByteText rest;
+  const std::size_t restStopped = refused ? stopped : ConvertIntoNewText(t, s, stopped, room, rest);
+  if (restStopped != room) {
+    // The rest must not be overwritten by the message's text: take it apart first.
+    ByteText source(d + restStopped, room - restStopped);
+    text.resize(written);
+    text.append(rest);
+    RefuseAnsiBytes(t, reinterpret_cast<const unsigned char*>(source.data()), 0, source.size(), text);
+  }
   text.resize(written);
   text.append(rest);
   CheckTextLength(text.size());
@@ -166,18 +200,18 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
   char* const begin = inPlace ? text.data() : separate.data();
   char* o = begin;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::u16string surrogates;  // a run of surrogate halves waits for the converter
-  auto flushSurrogates = [&] {
-    if (surrogates.empty()) return;
-    ByteText bytes;
-    page.EncodeWithConverter(surrogates, bytes);
-    std::memcpy(o, bytes.data(), bytes.size());
-    o += bytes.size();
-    surrogates.clear();
-  };
   std::size_t i = 0;
+  // The line and column come from the part converted so far, since in place
+  // the text in front of i is already overwritten.
+  auto refuse = [&](const std::string& what, const std::string& verb) {
+    const TextPosition where = PositionAfterAnsi(t.leadBytes, begin, static_cast<std::size_t>(o - begin));
+    throw ConversionRefused(what + " " + AtPosition(where) + " " + verb);
+  };
+  auto refuseCharacter = [&](char32_t c) {
+    refuse(NamedCharacter(c), "has no form in it");
+  };
   while (i < n) {
-    if (t.asciiIsIdentity && s[i] < 0x80 && surrogates.empty()) {
+    if (t.asciiIsIdentity && s[i] < 0x80) {
       const std::size_t run = AsciiRun(s, i, n);
       if (o != text.data() + i) std::memmove(o, s + i, run);
       o += run;
@@ -185,36 +219,49 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
       continue;
     }
     char16_t unit = 0;
-    const int taken = DecodeUtf8Unit(s, i, n, unit);
-    if (taken == 0) return ByteText();
-    i += static_cast<std::size_t>(taken);
+    // F0..FF would read as three-byte forms of the wrong character: a
+    // four-byte form is a character beyond U+FFFF, which no code page of
+    // this kind holds, and anything else there is no UTF-8.
+    const int taken = s[i] >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
+    if (taken == 0) {
+      if (StrictUtf8Length(s, i, n) == 4) {
+        refuseCharacter(static_cast<char32_t>(((s[i] & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
+                                              ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F)));
+      }
+      std::size_t length = 1;  // the first byte and the continuation bytes behind it
+      while (length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) ++length;
+      refuse((length == 1 ? "byte " : "bytes ") + HexBytes(text.data() + i, length),
+             length == 1 ? "is no UTF-8 character" : "are no UTF-8 character");
+    }
     if (unit >= 0xD800 && unit <= 0xDFFF) {
-      surrogates.push_back(unit);
+      // A pair written as two three-byte forms is one character; the page
+      // decides whether it has it. A half on its own is no character.
+      char16_t low = 0;
+      const int lowTaken = unit <= 0xDBFF && i + 3 < n ? DecodeUtf8Unit(s, i + 3, n, low) : 0;
+      if (taken != 3 || lowTaken != 3 || low < 0xDC00 || low > 0xDFFF) {
+        refuse(CharacterName(unit), "is half of a surrogate pair");
+      }
+      const char16_t pair[2] = {unit, low};
+      ByteText bytes;
+      char32_t missing = 0;
+      if (!page.EncodeExactly(std::u16string_view(pair, 2), bytes, missing)) refuseCharacter(missing);
+      // Six bytes of input give at most four bytes of any page.
+      std::memcpy(o, bytes.data(), bytes.size());
+      o += bytes.size();
+      i += 6;
       continue;
     }
-    flushSurrogates();
-    // Exactly the unit's bytes: in place, the byte behind them may be unread.
     const EncodeStep& step = t.encode[unit];
+    if (!step.mapped) refuseCharacter(unit);
+    i += static_cast<std::size_t>(taken);
+    // Exactly the unit's bytes: in place, the byte behind them may be unread.
     o[0] = step.bytes[0];
     if (step.length == 2) o[1] = step.bytes[1];
     o += step.length;
   }
-  flushSurrogates();
   ByteText& result = inPlace ? text : separate;
   result.resize(static_cast<std::size_t>(o - begin));
   return std::move(result);
-}
-
-bool IsConvertibleUtf8(const ByteText& text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char16_t unit;
-    const int taken = DecodeUtf8Unit(s, i, text.size(), unit);
-    if (taken == 0) return false;
-    i += static_cast<std::size_t>(taken);
-  }
-  return true;
 }
 
 }  // namespace quennow

@@ -8,23 +8,23 @@
 
 namespace quennow {
 
-// Code-page bytes to UTF-8. Never fails on content: bytes that are no
-// character map by the converter's substitution rule. Throws Failure only when
-// the result would be longer than a text may be. A text handed over by move
-// with a capacity of Utf8Room(size) or more is converted in its own buffer.
+// Code-page bytes to UTF-8, exactly: bytes that are no character of the page
+// (a lead byte without its partner, a byte the page leaves unassigned) throw
+// ConversionRefused with their position. Throws Failure when the result would
+// be longer than a text may be. A text handed over by move with a capacity of
+// Utf8Room(size) or more is converted in its own buffer.
 ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text);
 
 // The room a text of `size` bytes needs to become UTF-8 in place in the usual
 // case (two bytes become at most three).
 std::size_t Utf8Room(std::size_t size);
 
-// UTF-8 to code-page bytes, whole or not at all: a malformed text (including
-// any character beyond U+FFFF) gives an empty result. Characters the page
-// lacks become "?". A text handed over by move is converted in its own
-// buffer where the page allows.
+// UTF-8 to code-page bytes, exactly, by this program's decoding table (which
+// takes overlong forms and pairs of three-byte surrogate forms): malformed
+// UTF-8, a character the page lacks (every character beyond U+FFFF, for
+// the pages of this kind) or a surrogate half on its own throws
+// ConversionRefused with its position. A text handed over by move is
+// converted in its own buffer where the page allows.
 ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text);
-
-// True when Utf8TextToAnsi can decode the whole text.
-bool IsConvertibleUtf8(const ByteText& text);
 
 }  // namespace quennow

@@ -21,11 +21,18 @@ enum class MarkKind : std::uint8_t {
   MarkUtf8 = 2,     // the file began EF BB; those and the byte after them are dropped
 };
 
+// What a file's text is, as it is searched and converted.
+enum class TextEncoding : std::uint8_t {
+  CodePage,  // bytes of the code page (files without a mark, unless they are UTF-8)
+  Utf8,      // UTF-8: files marked EF BB, and unmarked files that are well-formed UTF-8
+  Utf16Le,   // UTF-16 little-endian: files marked FF FE
+};
+
 // How a run stores each file; the values are the export drop-down's item indexes.
 enum class ExportFormat : std::uint8_t {
   ExportKeep = 0,  // store the bytes as they are
-  ExportGbk = 1,   // UTF-8 files go to the code page; others stay as they are
-  ExportUtf8 = 2,  // code-page files go to UTF-8; UTF-8 files stay as they are
+  ExportGbk = 1,   // UTF-8 and UTF-16 files go to the code page; code-page files stay as they are
+  ExportUtf8 = 2,  // code-page and UTF-16 files go to UTF-8; UTF-8 files stay as they are
 };
 
 // Throws Failure("Text too long ...") when n cannot be a text's length.

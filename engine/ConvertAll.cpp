@@ -13,9 +13,15 @@ void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, co
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& path = paths[i];
     TextFileContent content = ReadTextFile(path, sys);
-    ReplaceText(page, content.text, content.mark, settings.search, settings.replacement);
+    // With nothing to find and nothing to convert the encoding changes nothing.
+    const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
+    const TextEncoding encoding =
+        nothingToDo && content.mark == MarkKind::MarkNone
+            ? TextEncoding::CodePage
+            : EncodingOf(page, content.mark, content.text, settings.unmarked);
+    ReplaceText(page, content.text, encoding, settings.search, settings.replacement);
     // Everything that can fail on content fails here, before the file moves.
-    const ByteText bytes = ExportText(page, path, std::move(content.text), content.mark, settings.format, sys);
+    const ByteText bytes = ExportText(page, path, std::move(content.text), encoding, settings.format, sys);
     // A failed rename is deliberately ignored: the backup of an earlier run
     // (or an earlier row with this path) is kept, and the file is rewritten
     // in place.

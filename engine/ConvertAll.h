@@ -8,6 +8,7 @@
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 #include "SystemCalls.h"
+#include "TextEncoding.h"
 
 namespace quennow {
 
@@ -15,9 +16,11 @@ struct RunSettings {
   ByteText search;       // code-page bytes
   ByteText replacement;  // code-page bytes
   ExportFormat format = ExportFormat::ExportKeep;
+  UnmarkedFiles unmarked = UnmarkedFiles::Detect;
 };
 
-// For each path in order: read, replace, work out the bytes to store, rename
+// For each path in order: read, tell its encoding (EncodingOf), replace,
+// work out the bytes to store (refusing a conversion that is not exact), rename
 // the file to "<path>.bak" (never replacing anything there; a failed rename is
 // ignored and the file is then rewritten in place), write the bytes at the
 // path, and call rowDone(i). The first failure ends the run and leaves this

@@ -5,6 +5,7 @@
 #include "AnsiConversion.h"
 #include "OccurrenceSearch.h"
 #include "SystemCalls.h"
+#include "Utf16Text.h"
 
 namespace quennow {
 namespace {
@@ -12,12 +13,14 @@ namespace {
 // Builds the replaced text in `result`; returns false, leaving `result`
 // alone, when there is no occurrence (the common case for most files of a
 // batch, which then need no copy at all).
-bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
-                 const ByteText& replacement, ByteText& result) {
+// `forEach(text, size, search, callback)` finds the occurrences.
+template <typename ForEach>
+bool ReplaceInto(ForEach forEach, const ByteText& source, const ByteText& search, const ByteText& replacement,
+                 ByteText& result) {
   const char* s = source.data();
   bool started = false;
   std::size_t copied = 0;  // bytes before this are in result
-  ForEachOccurrence(leadBytes, s, source.size(), search, [&](std::size_t p) {
+  forEach(s, source.size(), search, [&](std::size_t p) {
     if (!started) {
       started = true;
       result.clear();
@@ -37,13 +40,13 @@ bool ReplaceInto(const AnsiLeadByteSet& leadBytes, const ByteText& source, const
 // The same, in the text itself, for a replacement no longer than the search
 // text: the written part never overtakes the part still to be searched, and
 // no second buffer of the text's size is needed.
-void ReplaceInPlace(const AnsiLeadByteSet& leadBytes, ByteText& text, const ByteText& search,
-                    const ByteText& replacement) {
+template <typename ForEach>
+void ReplaceInPlace(ForEach forEach, ByteText& text, const ByteText& search, const ByteText& replacement) {
   char* s = text.data();
   std::size_t written = 0;  // end of the finished part
   std::size_t copied = 0;   // start of the part not yet moved
   bool any = false;
-  ForEachOccurrence(leadBytes, s, text.size(), search, [&](std::size_t p) {
+  forEach(s, text.size(), search, [&](std::size_t p) {
     any = true;
     std::memmove(s + written, s + copied, p - copied);
     written += p - copied;
@@ -56,27 +59,59 @@ void ReplaceInPlace(const AnsiLeadByteSet& leadBytes, ByteText& text, const Byte
   text.resize(written + (text.size() - copied));
 }
 
+// The search of code-page or UTF-8 text; the lead bytes decide the character rule.
+struct ByteSearch {
+  const AnsiLeadByteSet& leadBytes;
+  template <typename OnOccurrence>
+  void operator()(const char* s, std::size_t size, const ByteText& search, OnOccurrence occurrence) const {
+    ForEachOccurrence(leadBytes, s, size, search, occurrence);
+  }
+};
+
+struct Utf16Search {
+  template <typename OnOccurrence>
+  void operator()(const char* s, std::size_t size, const ByteText& search, OnOccurrence occurrence) const {
+    ForEachUtf16Occurrence(s, size, search, occurrence);
+  }
+};
+
+template <typename ForEach>
+void Replace(ForEach forEach, ByteText& text, const ByteText& find, const ByteText& put) {
+  if (put.size() <= find.size()) {
+    ReplaceInPlace(forEach, text, find, put);
+    return;
+  }
+  ByteText result;
+  if (ReplaceInto(forEach, text, find, put, result)) text = std::move(result);
+}
+
+// UTF-8 text needs no rule of its own: the search text is well-formed UTF-8,
+// so every byte-exact match of it starts and ends on a character.
+const AnsiLeadByteSet kNoLeadBytes;
+
 }  // namespace
 
 ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
                     const ByteText& replacement) {
   ByteText result;
-  if (!ReplaceInto(leadBytes, source, search, replacement, result)) return source;
+  if (!ReplaceInto(ByteSearch{leadBytes}, source, search, replacement, result)) return source;
   return result;
 }
 
-void ReplaceText(const AnsiCodePage& page, ByteText& text, MarkKind mark, const ByteText& search,
+void ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
                  const ByteText& replacement) {
   if (search.empty()) return;
-  const bool utf8 = mark == MarkKind::MarkUtf8;
-  const ByteText find = utf8 ? AnsiTextToUtf8(page, search) : search;
-  const ByteText put = utf8 ? AnsiTextToUtf8(page, replacement) : replacement;
-  if (put.size() <= find.size()) {
-    ReplaceInPlace(page.LeadBytes(), text, find, put);
-    return;
+  switch (encoding) {
+    case TextEncoding::CodePage:
+      Replace(ByteSearch{page.LeadBytes()}, text, search, replacement);
+      return;
+    case TextEncoding::Utf8:
+      Replace(ByteSearch{kNoLeadBytes}, text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement));
+      return;
+    case TextEncoding::Utf16Le:
+      Replace(Utf16Search{}, text, AnsiTextToUtf16Le(page, search), AnsiTextToUtf16Le(page, replacement));
+      return;
   }
-  ByteText result;
-  if (ReplaceInto(page.LeadBytes(), text, find, put, result)) text = std::move(result);
 }
 
 }  // namespace quennow

@@ -16,10 +16,12 @@ namespace quennow {
 ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
                     const ByteText& replacement);
 
-// Replaces in a file's text: for a MarkUtf8 file the search and replacement
-// texts (code-page bytes) are first turned into UTF-8; for every other file
-// they are compared as they are. `text` is replaced by the result.
-void ReplaceText(const AnsiCodePage& page, ByteText& text, MarkKind mark, const ByteText& search,
+// Replaces in a file's text, `text` being replaced by the result. The search
+// and replacement texts (code-page bytes) go into the text's own encoding:
+//   CodePage: compared as they are, under ReplaceAll's lead-byte rule;
+//   Utf8:     as UTF-8; every byte-exact match is an occurrence;
+//   Utf16Le:  as UTF-16LE, matched on whole units in front of the first 0000 unit.
+void ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
                  const ByteText& replacement);
 
 }  // namespace quennow

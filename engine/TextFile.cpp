@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "AnsiConversion.h"
+#include "ConversionRefusal.h"
+#include "Utf16Text.h"
 #include "FailureText.h"
 #include "Failure.h"
 
@@ -94,21 +96,22 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   return content;
 }
 
-ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, MarkKind mark,
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, TextEncoding encoding,
                     ExportFormat format, SystemCalls& sys) {
-  if (format == ExportFormat::ExportGbk && mark == MarkKind::MarkUtf8) {
-    const bool wasEmpty = text.empty();
-    ByteText converted = Utf8TextToAnsi(page, std::move(text));
-    // Only a text the decoder refuses converts to nothing.
-    if (converted.empty() && !wasEmpty) {
-      throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to code page " +
-                    std::to_string(page.Number()) +
-                    ". Its text is not UTF-8 of characters up to U+FFFF; the file is left as it was");
-    }
-    return converted;
+  const bool toPage = format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
+  const bool toUtf8 = format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
+  if (!toPage && !toUtf8) {
+    // Without its mark a UTF-16 file could not be told from anything else.
+    if (encoding == TextEncoding::Utf16Le) text.insert(0, "\xFF\xFE", 2);
+    return text;
   }
-  if (format == ExportFormat::ExportUtf8 && mark != MarkKind::MarkUtf8) return AnsiTextToUtf8(page, std::move(text));
-  return text;
+  try {
+    if (encoding == TextEncoding::Utf16Le) return toPage ? Utf16LeToAnsi(page, text) : Utf16LeToUtf8(text);
+    return toPage ? Utf8TextToAnsi(page, std::move(text)) : AnsiTextToUtf8(page, std::move(text));
+  } catch (const ConversionRefused& refused) {
+    const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
+    throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + refused.what());
+  }
 }
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
@@ -131,9 +134,9 @@ void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::o
   if (!file.Close()) throw Failure("Stream write error");
 }
 
-void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, TextEncoding encoding,
                    ExportFormat format, SystemCalls& sys) {
-  WriteWholeFile(path, ExportText(page, path, text, mark, format, sys), std::nullopt, sys);
+  WriteWholeFile(path, ExportText(page, path, text, encoding, format, sys), std::nullopt, sys);
 }
 
 }  // namespace quennow

@@ -33,12 +33,16 @@ struct TextFileContent {
 TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
 
 // The bytes to store for a file's text under an export format:
-//   ExportGbk on a MarkUtf8 text -> the code page; ExportUtf8 on any other
-//   text -> UTF-8; everything else unchanged. Never with a mark.
-// A MarkUtf8 text that cannot be converted to the code page (malformed, or a
-// character beyond U+FFFF) has no form there: throws Failure naming `path`.
-// The text is taken by value so that an unchanged text is handed on, not copied.
-ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, MarkKind mark,
+//   ExportGbk on UTF-8 or UTF-16 text -> the code page;
+//   ExportUtf8 on code-page or UTF-16 text -> UTF-8;
+//   everything else unchanged: no conversion, and nothing checked.
+// Only UTF-16 text kept as it is gets a mark (FF FE); nothing else ever does.
+// A conversion carries every character exactly or fails: a character the
+// target lacks, bytes that are no character, malformed UTF-8 or a surrogate
+// half without its partner throw Failure naming `path`, what could not be
+// carried and its line and column. The text is taken by value so that an
+// unchanged text is handed on, not copied.
+ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, TextEncoding encoding,
                     ExportFormat format, SystemCalls& sys = SystemCalls::Real());
 
 // Creates the file at `path` (emptying one that is there) and writes `bytes`
@@ -50,7 +54,7 @@ void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::o
                     SystemCalls& sys = SystemCalls::Real());
 
 // ExportText, then WriteWholeFile.
-void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, MarkKind mark,
+void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, TextEncoding encoding,
                    ExportFormat format, SystemCalls& sys = SystemCalls::Real());
 
 }  // namespace quennow

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteText fast = ReplaceAll(page->LeadBytes(), text, search, replacement);
     if (fast != testing::ReferenceReplaceAll(page->LeadBytes(), text, search, replacement)) fuzz::Mismatch();
     ByteText inPlace = text;
-    ReplaceText(*page, inPlace, MarkKind::MarkNone, search, replacement);
+    ReplaceText(*page, inPlace, TextEncoding::CodePage, search, replacement);
     if (inPlace != fast) fuzz::Mismatch();
     ByteText linear;
     std::size_t copied = 0;

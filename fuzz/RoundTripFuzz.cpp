@@ -1,14 +1,19 @@
 // Text made only of the code page's characters comes back unchanged from
 // UTF-8: Utf8TextToAnsi(AnsiTextToUtf8(x)) == x; and converting it in its own
-// room gives the same UTF-8 as converting it into a new text.
+// room gives the same UTF-8 as converting it into a new text. Raw bytes, with
+// whatever is no character in them, convert exactly as ICU decodes them, or
+// are refused exactly where ICU finds something that is no character.
 
 #include <unicode/ucnv.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "AnsiConversion.h"
+#include "ConversionRefusal.h"
+#include "Utf8Form.h"
 #include "CodePages.h"
 #include "FuzzInput.h"
 
@@ -37,12 +42,37 @@ std::vector<std::string> Characters(const char* converter, bool doubleByte) {
   return characters;
 }
 
+// ICU's decoding as UTF-8 by this program's table, or nothing where ICU
+// finds bytes that are no character.
+std::optional<std::string> IcuDecodeToUtf8(const char* converter, const std::string& bytes) {
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
+  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  std::u16string units(bytes.size() + 4, u'\0');
+  const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                                  bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  if (U_FAILURE(error)) return std::nullopt;
+  std::string out;
+  char form[3];
+  for (int32_t i = 0; i < n; ++i) out.append(form, static_cast<std::size_t>(quennow::EncodeUnitUtf8(units[i], form)));
+  return out;
+}
+
+std::optional<std::string> Decode(const quennow::AnsiCodePage& page, quennow::ByteText text) {
+  try {
+    return quennow::AnsiTextToUtf8(page, std::move(text));
+  } catch (const quennow::ConversionRefused&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quennow;
   static const std::vector<std::string> gbk = Characters("windows-936-2000", true);
   static const std::vector<std::string> latin = Characters("windows-1252", false);
+  const std::string raw(reinterpret_cast<const char*>(data), size);
   fuzz::FuzzInput input(data, size);
   const bool useGbk = (input.Byte() & 1) == 0;
   const std::vector<std::string>& characters = useGbk ? gbk : latin;
@@ -59,5 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   withRoom.reserve(Utf8Room(text.size()));
   withRoom.assign(text);
   if (AnsiTextToUtf8(page, std::move(withRoom)) != utf8) fuzz::Mismatch();
+
+  const std::optional<std::string> expected = IcuDecodeToUtf8(page.ConverterName().c_str(), raw);
+  if (Decode(page, raw) != expected) fuzz::Mismatch();
+  ByteText rawWithRoom;
+  rawWithRoom.reserve(Utf8Room(raw.size()));
+  rawWithRoom.assign(raw);
+  if (Decode(page, std::move(rawWithRoom)) != expected) fuzz::Mismatch();
   return 0;
 }

@@ -1,14 +1,17 @@
 // Utf8TextToAnsi's decoder against a literal reading of its table, with ICU
-// itself putting the decoded units into the code page.
+// itself putting the decoded units into the code page (or finding that it
+// cannot); and the strict UTF-8 check against ICU's own reading of UTF-8.
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "AnsiConversion.h"
+#include "ConversionRefusal.h"
+#include "Utf8Validation.h"
 #include "CodePages.h"
 #include "FuzzInput.h"
 
@@ -24,6 +27,7 @@ std::optional<std::u16string> ReferenceDecode(const std::string& text) {
   };
   while (i < text.size()) {
     const unsigned b = static_cast<unsigned char>(text[i]);
+    if (b >= 0xF0) return std::nullopt;  // four-byte forms and beyond: no character of these pages
     if (b <= 0x7F) {
       units += static_cast<char16_t>(b);
       i += 1;
@@ -41,23 +45,25 @@ std::optional<std::u16string> ReferenceDecode(const std::string& text) {
   return units;
 }
 
-void QuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
-                  UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason > UCNV_IRREGULAR) return;
-  *error = U_ZERO_ERROR;
-  ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
-}
-
-std::string IcuEncode(const char* converter, const std::u16string& units) {
+// ICU's encoding, stopping at the first unit it cannot carry exactly.
+std::optional<std::string> IcuEncode(const char* converter, const std::u16string& units) {
   UErrorCode error = U_ZERO_ERROR;
   std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
-  ucnv_setFromUCallBack(c.get(), QuestionMark, nullptr, nullptr, nullptr, &error);
+  ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
   std::string out(units.size() * 4 + 4, '\0');
   const int32_t n = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
                                     reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
                                     &error);
+  if (U_FAILURE(error)) return std::nullopt;
   out.resize(static_cast<std::size_t>(n));
   return out;
+}
+
+bool IcuTakesAsUtf8(const std::string& text) {
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
+  return error == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(error);
 }
 
 }  // namespace
@@ -67,10 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = fuzz::FuzzInput(data, size).Rest();
   const std::optional<std::u16string> units = ReferenceDecode(text);
   for (const AnsiCodePage* page : {&testing::Gbk(), &testing::Latin()}) {
-    const ByteText converted = Utf8TextToAnsi(*page, text);
-    const std::string expected = units ? IcuEncode(page->ConverterName().c_str(), *units) : std::string();
+    std::optional<std::string> converted;
+    try {
+      converted = Utf8TextToAnsi(*page, text);
+    } catch (const ConversionRefused&) {
+    }
+    const std::optional<std::string> expected =
+        units ? IcuEncode(page->ConverterName().c_str(), *units) : std::optional<std::string>();
     if (converted != expected) fuzz::Mismatch();
-    if (IsConvertibleUtf8(text) != units.has_value()) fuzz::Mismatch();
   }
+  if (CheckStrictUtf8(text.data(), text.size()).wellFormed != IcuTakesAsUtf8(text)) fuzz::Mismatch();
   return 0;
 }

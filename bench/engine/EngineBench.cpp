@@ -9,7 +9,9 @@
 #include "AnsiConversion.h"
 #include "Corpus.h"
 #include "Replacement.h"
+#include "TextEncoding.h"
 #include "TextFile.h"
+#include "Utf8Validation.h"
 
 namespace quennow::bench {
 namespace {
@@ -37,11 +39,46 @@ void BM_ReplaceAllGbkDense(benchmark::State& state) {
   ReportBytes(state, text.size());
 }
 
-// "我中" in UTF-8 repeated: every candidate "中" is behind an odd run and rejected.
-void BM_ReplaceAllAdversarialUtf8(benchmark::State& state) {
+// "中" (D6 D0) in GBK repeated, searched for D0 D6: a match between every two
+// characters, each behind an odd run of lead bytes and rejected.
+void BM_ReplaceAllAdversarialGbk(benchmark::State& state) {
   std::string text;
-  while (text.size() < kSize) text += "\xE6\x88\x91\xE4\xB8\xAD";
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(Gbk().LeadBytes(), text, "\xE4\xB8\xAD", "X"));
+  while (text.size() < kSize) text += "\xD6\xD0";
+  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(Gbk().LeadBytes(), text, "\xD0\xD6", "X"));
+  ReportBytes(state, text.size());
+}
+
+// The UTF-8 check every unmarked file gets when a run searches or converts.
+void BM_CheckStrictUtf8Ascii(benchmark::State& state) {
+  std::string text;
+  while (text.size() < kSize) text += "The quick brown fox jumps over the lazy dog, 0123456789.\n";
+  for (auto _ : state) benchmark::DoNotOptimize(CheckStrictUtf8(text.data(), text.size()));
+  ReportBytes(state, text.size());
+}
+
+void BM_CheckStrictUtf8Chinese(benchmark::State& state) {
+  const std::string text = AnsiTextToUtf8(Gbk(), ChineseGbkText(kSize, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(CheckStrictUtf8(text.data(), text.size()));
+  ReportBytes(state, text.size());
+}
+
+// GBK text is told from UTF-8 at its first Chinese character.
+void BM_EncodingOfGbk(benchmark::State& state) {
+  const std::string text = ChineseGbkText(kSize, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(EncodingOf(Gbk(), MarkKind::MarkNone, text, UnmarkedFiles::Detect));
+  ReportBytes(state, text.size());
+}
+
+// The search a run makes in UTF-8 text (no lead-byte rule).
+void BM_ReplaceTextUtf8Sparse(benchmark::State& state) {
+  const std::string text = AnsiTextToUtf8(Gbk(), ChineseGbkText(kSize, 64 << 10));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ByteText copy = text;
+    state.ResumeTiming();
+    ReplaceText(Gbk(), copy, TextEncoding::Utf8, kMarkerGbk, kReplacementGbk);
+    benchmark::DoNotOptimize(copy);
+  }
   ReportBytes(state, text.size());
 }
 
@@ -63,7 +100,7 @@ void BM_ReadAndWriteTextFile(benchmark::State& state) {
   std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   for (auto _ : state) {
     TextFileContent content = ReadTextFile(path);
-    WriteTextFile(Gbk(), path, content.text, content.mark, ExportFormat::ExportKeep);
+    WriteTextFile(Gbk(), path, content.text, TextEncoding::CodePage, ExportFormat::ExportKeep);
   }
   std::remove(path.c_str());
   ReportBytes(state, text.size());
@@ -71,7 +108,11 @@ void BM_ReadAndWriteTextFile(benchmark::State& state) {
 
 BENCHMARK(BM_ReplaceAllGbkSparse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllGbkDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAllAdversarialUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllAdversarialGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckStrictUtf8Ascii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckStrictUtf8Chinese)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodingOfGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceTextUtf8Sparse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiTextToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToAnsi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteTextFile)->Unit(benchmark::kMillisecond);

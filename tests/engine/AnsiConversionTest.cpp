@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
+#include <memory>
+#include <optional>
 #include <random>
 
+#include "ConversionRefusal.h"
 #include "Failure.h"
 #include "CodePages.h"
 #include "TempDir.h"
@@ -20,39 +22,49 @@ using testing::ToHex;
 using testing::Gbk;
 using testing::Latin;
 
-// ICU converting a whole text at once, with its own substitution; the tables
-// must give exactly this for every input.
-std::u16string IcuDecode(const AnsiCodePage& page, const std::string& bytes) {
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+// ICU converting a whole text at once, told to stop instead of substituting:
+// nothing where the text holds something that is no character, or that the
+// page lacks. The exact conversions must give exactly this, or refuse.
+std::optional<std::u16string> IcuDecode(const AnsiCodePage& page, const std::string& bytes) {
   UErrorCode error = U_ZERO_ERROR;
-  UConverter* c = ucnv_open(page.ConverterName().c_str(), &error);
+  std::unique_ptr<UConverter, ConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
+  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
   std::u16string units(bytes.size() * 2 + 4, u'\0');
-  const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+  const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
                                   bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  ucnv_close(c);
+  if (U_FAILURE(error)) return std::nullopt;
   units.resize(static_cast<std::size_t>(n));
   return units;
 }
 
-// "?" for every character the page lacks, default-ignorable ones included.
-void QuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
-                  UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason > UCNV_IRREGULAR) return;
-  *error = U_ZERO_ERROR;
-  ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
-}
-
-std::string IcuEncode(const AnsiCodePage& page, const std::u16string& units) {
+std::optional<std::string> IcuEncode(const AnsiCodePage& page, const std::u16string& units) {
   UErrorCode error = U_ZERO_ERROR;
-  UConverter* c = ucnv_open(page.ConverterName().c_str(), &error);
-  ucnv_setFromUCallBack(c, QuestionMark, nullptr, nullptr, nullptr, &error);
+  std::unique_ptr<UConverter, ConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
+  ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
   std::string bytes(units.size() * 4 + 4, '\0');
-  const int32_t n = ucnv_fromUChars(c, bytes.data(), static_cast<int32_t>(bytes.size()),
+  const int32_t n = ucnv_fromUChars(c.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
                                     reinterpret_cast<const UChar*>(units.data()),
                                     static_cast<int32_t>(units.size()), &error);
-  ucnv_close(c);
+  if (U_FAILURE(error)) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(n));
   return bytes;
 }
+
+// The converted text in hex, or "refused: <message>".
+template <typename Convert>
+std::string Outcome(Convert convert) {
+  try {
+    return ToHex(convert());
+  } catch (const ConversionRefused& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
+std::string Refused(const std::string& message) { return "refused: " + message; }
 
 std::string Utf8OfUnits(const std::u16string& units) {
   std::string out;
@@ -64,42 +76,62 @@ std::string Utf8OfUnits(const std::u16string& units) {
 struct ConversionCase {
   const char* name;
   std::string input;
-  std::string expected;
+  std::string outcome;  // the result in hex, or Refused(message)
 };
 
 class AnsiToUtf8Cases : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(AnsiToUtf8Cases, Gbk) {
-  EXPECT_EQ(ToHex(AnsiTextToUtf8(Gbk(), GetParam().input)), ToHex(GetParam().expected));
+  EXPECT_EQ(Outcome([] { return AnsiTextToUtf8(Gbk(), GetParam().input); }), GetParam().outcome);
 }
 INSTANTIATE_TEST_SUITE_P(
     AnsiConversion, AnsiToUtf8Cases,
-    ::testing::Values(ConversionCase{"Empty", "", ""}, ConversionCase{"NulPassesThrough", Hex("61 00 62"), Hex("61 00 62")},
-                      ConversionCase{"ZhongWen", Hex("D6 D0 CE C4"), Hex("E4 B8 AD E6 96 87")},
-                      ConversionCase{"LatinInGbk", Hex("A8 A6"), Hex("C3 A9")},
-                      ConversionCase{"EuroSingleByte", Hex("80"), Hex("E2 82 AC")},
-                      ConversionCase{"LoneLeadAtEnd", Hex("61 D6"), Hex("61 EF BF BD")},
-                      ConversionCase{"LeadBeforeNonTrailKeepsTheByte", Hex("81 30"), Hex("EF BF BD 30")}),
+    ::testing::Values(
+        ConversionCase{"Empty", "", ""}, ConversionCase{"NulPassesThrough", Hex("61 00 62"), "61 00 62"},
+        ConversionCase{"ZhongWen", Hex("D6 D0 CE C4"), "E4 B8 AD E6 96 87"},
+        ConversionCase{"LatinInGbk", Hex("A8 A6"), "C3 A9"},
+        ConversionCase{"EuroSingleByte", Hex("80"), "E2 82 AC"},
+        ConversionCase{"UserDefinedAreaIsPrivateUse", Hex("AA A1"), "EE 80 80"},
+        ConversionCase{"LoneLeadAtEnd", Hex("61 D6"),
+                       Refused("byte D6 at line 1, column 2 is no character of code page 936")},
+        ConversionCase{"LeadBeforeNonTrail", Hex("61 62 63 0A D6 D0 81 30"),
+                       Refused("bytes 81 30 at line 2, column 2 are no character of code page 936")},
+        ConversionCase{"FFIsPrivateUseInThisTable", Hex("FF"), "EF A3 B5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Utf8ToAnsiCases : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(Utf8ToAnsiCases, Gbk) {
-  EXPECT_EQ(ToHex(Utf8TextToAnsi(Gbk(), GetParam().input)), ToHex(GetParam().expected));
+  EXPECT_EQ(Outcome([] { return Utf8TextToAnsi(Gbk(), GetParam().input); }), GetParam().outcome);
 }
 INSTANTIATE_TEST_SUITE_P(
     AnsiConversion, Utf8ToAnsiCases,
-    ::testing::Values(ConversionCase{"Empty", "", ""}, ConversionCase{"NulPassesThrough", Hex("61 00 62"), Hex("61 00 62")},
-                      ConversionCase{"ZhongWen", Hex("E4 B8 AD E6 96 87"), Hex("D6 D0 CE C4")},
-                      ConversionCase{"EndsInsideCharacter", Hex("61 E4 B8"), ""},
-                      ConversionCase{"FurtherByteOutOfRange", Hex("E4 41 42"), ""},
-                      ConversionCase{"MalformedAfterGoodText", "abcdefgh" + Hex("C3"), ""},
-                      ConversionCase{"FourByteSequence", Hex("61 F0 9F 98 80 62"), ""},
-                      ConversionCase{"OverlongNul", Hex("C0 80"), Hex("00")},
-                      ConversionCase{"OverlongA", Hex("C1 81"), Hex("41")},
-                      ConversionCase{"ContinuationAsFirstByte", Hex("80 80"), Hex("00")},
-                      ConversionCase{"CharacterNotInPageIsQuestionMark", Hex("E0 B8 81"), "?"},
-                      ConversionCase{"LoneSurrogateIsQuestionMark", Hex("ED A0 80 41"), "?A"},
-                      ConversionCase{"SurrogatePairIsOneQuestionMark", Hex("ED A0 BD ED B8 80"), "?"},
-                      ConversionCase{"InvisibleCharacterIsNotDropped", Hex("E2 81 A2"), "?"}),
+    ::testing::Values(
+        ConversionCase{"Empty", "", ""}, ConversionCase{"NulPassesThrough", Hex("61 00 62"), "61 00 62"},
+        ConversionCase{"ZhongWen", Hex("E4 B8 AD E6 96 87"), "D6 D0 CE C4"},
+        ConversionCase{"EndsInsideCharacter", Hex("61 E4 B8"),
+                       Refused("bytes E4 B8 at line 1, column 2 are no UTF-8 character")},
+        ConversionCase{"FurtherByteOutOfRange", Hex("E4 41 42"),
+                       Refused("byte E4 at line 1, column 1 is no UTF-8 character")},
+        ConversionCase{"MalformedAfterGoodText", "ab\ncdefgh" + Hex("C3"),
+                       Refused("byte C3 at line 2, column 7 is no UTF-8 character")},
+        ConversionCase{"FourByteCharacterIsNamed", Hex("E4 B8 AD 0A 61 F0 9F 98 80 62"),
+                       Refused("U+1F600 \"\xF0\x9F\x98\x80\" at line 2, column 2 has no form in it")},
+        ConversionCase{"FourByteLeadWithoutItsBytes", Hex("61 F5 80 80 80"),
+                       Refused("bytes F5 80 80 80 at line 1, column 2 are no UTF-8 character")},
+        ConversionCase{"OverlongNul", Hex("C0 80"), "00"},
+        ConversionCase{"OverlongA", Hex("C1 81"), "41"},
+        ConversionCase{"ContinuationAsFirstByte", Hex("80 80"), "00"},
+        ConversionCase{"EuroSign", Hex("E2 82 AC"), "80"},
+        ConversionCase{"PrivateUseToUserDefinedArea", Hex("EE 80 80"), "AA A1"},
+        ConversionCase{"CharacterNotInPage", "ab\n" + Hex("E4 B8 AD E0 B8 81"),
+                       Refused("U+0E01 \"\xE0\xB8\x81\" at line 2, column 2 has no form in it")},
+        ConversionCase{"YenHasNoExactForm", Hex("C2 A5"),
+                       Refused("U+00A5 \"\xC2\xA5\" at line 1, column 1 has no form in it")},
+        ConversionCase{"LoneSurrogate", Hex("41 ED A0 80 41"),
+                       Refused("U+D800 at line 1, column 2 is half of a surrogate pair")},
+        ConversionCase{"SurrogatePairIsOneCharacter", Hex("ED A0 BD ED B8 80"),
+                       Refused("U+1F600 \"\xF0\x9F\x98\x80\" at line 1, column 1 has no form in it")},
+        ConversionCase{"InvisibleCharacterIsNotDropped", Hex("E2 81 A2"),
+                       Refused("U+2062 \"\xE2\x81\xA2\" at line 1, column 1 has no form in it")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiConversion, AsciiMapsToItselfBothWays) {
@@ -120,18 +152,33 @@ TEST(AnsiConversion, SurrogatesGetTheirOwnThreeByteForms) {
   ASSERT_EQ(EncodeUnitUtf8(0x800, buffer), 3);
 }
 
-// Random bytes, garbage included, must decode exactly as ICU decodes the
-// whole text: the tables may not change a single unit.
+// What the exact conversion must give: ICU's decoding of the whole text, or
+// a refusal where ICU finds something that is no character.
+std::string ExpectedDecoding(const AnsiCodePage& page, const std::string& bytes) {
+  const std::optional<std::u16string> units = IcuDecode(page, bytes);
+  return units ? ToHex(Utf8OfUnits(*units)) : "refused";
+}
+
+std::string ActualDecoding(const AnsiCodePage& page, ByteText text) {
+  const std::string outcome = Outcome([&] { return AnsiTextToUtf8(page, std::move(text)); });
+  return outcome.starts_with("refused") ? "refused" : outcome;
+}
+
+// Random bytes, garbage included: the tables may not change a single unit,
+// and may refuse only what ICU finds no character.
 TEST(AnsiConversion, TablesAgreeWithConverterOnRandomBytes) {
   std::mt19937 rng(42);
+  int refused = 0;
   for (const AnsiCodePage* page : {&Gbk(), &Latin()}) {
     for (int i = 0; i < 3000; ++i) {
       std::string bytes(rng() % 64, '\0');
       for (char& c : bytes) c = static_cast<char>(rng() % 3 == 0 ? rng() % 0x80 : 0x80 + rng() % 0x80);
-      ASSERT_EQ(ToHex(AnsiTextToUtf8(*page, bytes)), ToHex(Utf8OfUnits(IcuDecode(*page, bytes))))
-          << page->Number() << ": " << ToHex(bytes);
+      const std::string expected = ExpectedDecoding(*page, bytes);
+      refused += expected == "refused";
+      ASSERT_EQ(ActualDecoding(*page, bytes), expected) << page->Number() << ": " << ToHex(bytes);
     }
   }
+  EXPECT_GT(refused, 100);  // the garbage did reach the refusals
 }
 
 // A text with room to grow (as files are read) is converted in its own
@@ -152,14 +199,26 @@ TEST(AnsiConversion, ConversionInItsOwnRoomAgreesWithConverter) {
     for (int i = 0; i < 3000; ++i) {
       std::string bytes(rng() % 200, '\0');
       for (char& c : bytes) {
-        const unsigned kind = rng() % 4;
-        c = static_cast<char>(kind == 0 ? rng() % 0x80 : kind == 1 ? 0x80 : 0x81 + rng() % 0x7F);
+        const unsigned kind = rng() % 8;
+        // Mostly characters; now and then a byte that may be none.
+        c = static_cast<char>(kind < 3 ? rng() % 0x80 : kind < 5 ? 0x80 : kind < 7 ? 0xB0 + rng() % 0x40 : rng() % 256);
       }
       if (i % 10 == 0) bytes = expanding.substr(0, rng() % 300) + bytes;
-      const std::string expected = ToHex(Utf8OfUnits(IcuDecode(*page, bytes)));
-      ASSERT_EQ(ToHex(AnsiTextToUtf8(*page, WithRoom(bytes))), expected) << page->Number() << ": " << ToHex(bytes);
+      ASSERT_EQ(ActualDecoding(*page, WithRoom(bytes)), ExpectedDecoding(*page, bytes))
+          << page->Number() << ": " << ToHex(bytes);
     }
   }
+}
+
+// A refusal in the text's own room names the same place as one in a new text,
+// also where the reading was handed over to a new text before it.
+TEST(AnsiConversion, RefusalInItsOwnRoomNamesTheSamePlace) {
+  const std::string text = std::string(40, '\x80') + "\n" + std::string(10, '\x80') + Hex("D6");
+  const std::string message = Refused("byte D6 at line 2, column 11 is no character of code page 936");
+  EXPECT_EQ(Outcome([&] { return AnsiTextToUtf8(Gbk(), text); }), message);
+  EXPECT_EQ(Outcome([&] { return AnsiTextToUtf8(Gbk(), WithRoom(text)); }), message);
+  EXPECT_EQ(Outcome([&] { return AnsiTextToUtf8(Gbk(), WithRoom(Hex("D6 D0 0A 81 30"))); }),
+            Refused("bytes 81 30 at line 2, column 1 are no character of code page 936"));
 }
 
 TEST(AnsiConversion, EncodingAgreesWithConverterOnRandomUnits) {
@@ -171,7 +230,9 @@ TEST(AnsiConversion, EncodingAgreesWithConverterOnRandomUnits) {
         const unsigned kind = rng() % 4;
         u = static_cast<char16_t>(kind == 0 ? rng() % 0x80 : kind == 1 ? 0xD800 + rng() % 0x800 : rng() % 0x10000);
       }
-      ASSERT_EQ(ToHex(Utf8TextToAnsi(*page, Utf8OfUnits(units))), ToHex(IcuEncode(*page, units)))
+      const std::optional<std::string> expected = IcuEncode(*page, units);
+      const std::string outcome = Outcome([&] { return Utf8TextToAnsi(*page, Utf8OfUnits(units)); });
+      ASSERT_EQ(outcome.starts_with("refused") ? "refused" : outcome, expected ? ToHex(*expected) : "refused")
           << page->Number();
     }
   }
@@ -180,13 +241,6 @@ TEST(AnsiConversion, EncodingAgreesWithConverterOnRandomUnits) {
 TEST(AnsiConversion, OrdinaryChineseRoundTrips) {
   const std::string gbk = Hex("CE D2 C3 C7 D6 D0 CE C4 A3 AC 41 0D 0A B5 DA B6 FE D0 D0");
   EXPECT_EQ(ToHex(Utf8TextToAnsi(Gbk(), AnsiTextToUtf8(Gbk(), gbk))), ToHex(gbk));
-}
-
-TEST(AnsiConversion, IsConvertibleUtf8MatchesWholeOrEmptyRule) {
-  EXPECT_TRUE(IsConvertibleUtf8(Hex("E4 B8 AD")));
-  EXPECT_TRUE(IsConvertibleUtf8(Hex("C0 80")));
-  EXPECT_FALSE(IsConvertibleUtf8(Hex("E4 B8")));
-  EXPECT_FALSE(IsConvertibleUtf8(Hex("F0 9F 98 80")));
 }
 
 }  // namespace

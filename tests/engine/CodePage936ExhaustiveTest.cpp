@@ -1,5 +1,6 @@
 // Every character of code page 936 survives the trip to UTF-8 and back, and
-// each direction agrees with ICU's own conversion of that character.
+// each direction agrees with ICU's own conversion of that character; every
+// single byte and pair that is no character is refused.
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "AnsiConversion.h"
+#include "ConversionRefusal.h"
 #include "CodePages.h"
 #include "TempDir.h"
 
@@ -48,9 +50,14 @@ TEST(CodePage936, EveryCharacterRoundTripsAndAgreesWithIcu) {
   // Undecodable sequences must not count as characters.
   ucnv_setToUCallBack(icu.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
   int characters = 0;
+  int refused = 0;
   auto check = [&](const std::string& bytes) {
     const std::u16string unit = IcuCharacter(icu.get(), bytes);
-    if (unit.empty()) return;
+    if (unit.empty()) {
+      EXPECT_THROW(AnsiTextToUtf8(Gbk(), bytes), ConversionRefused) << ToHex(bytes);
+      ++refused;
+      return;
+    }
     ++characters;
     const ByteText utf8 = AnsiTextToUtf8(Gbk(), bytes);
     EXPECT_EQ(ToHex(utf8), ToHex(Utf8Of(unit[0]))) << ToHex(bytes);
@@ -64,6 +71,7 @@ TEST(CodePage936, EveryCharacterRoundTripsAndAgreesWithIcu) {
   }
   // 128 ASCII, the euro sign and 0xFF, and the double-byte table.
   EXPECT_GT(characters, 21000);
+  EXPECT_GT(refused, 5000);  // lead bytes before 00..3F, 7F and FF, at least
 }
 
 }  // namespace

@@ -161,10 +161,10 @@ TEST(ConvertAll, UnconvertibleUtf8FileIsRefusedBeforeTheRename) {
 
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
-  WriteFile(dir / "f", Hex("FF FE 41 00"));
+  WriteFile(dir / "f", Hex("EF BB BF 41"));
   EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
-  EXPECT_EQ(*ReadFile(dir / "f"), Hex("41 00"));
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), Hex("FF FE 41 00"));
+  EXPECT_EQ(*ReadFile(dir / "f"), "A");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), Hex("EF BB BF 41"));
 }
 
 TEST(ConvertAll, NameThatIsNotUtf8IsProcessed) {

@@ -22,7 +22,7 @@ using testing::Latin;
 struct ReplaceCase {
   const char* name;
   int codePage;
-  MarkKind mark;
+  TextEncoding encoding;
   std::string text;         // file text, bytes
   std::string search;       // code-page bytes, as the edit box gives them
   std::string replacement;  // code-page bytes
@@ -38,7 +38,7 @@ const std::string kYiUtf8 = "\xE4\xB8\x80";              // 一 (ends in 0x80)
 const std::string kZhongGbk = "\xD6\xD0", kWenGbk = "\xCE\xC4", kWoGbk = "\xCE\xD2";
 
 std::vector<ReplaceCase> ReplaceCases() {
-  const MarkKind none = MarkKind::MarkNone, utf8 = MarkKind::MarkUtf8, utf16 = MarkKind::MarkUtf16Le;
+  const TextEncoding none = TextEncoding::CodePage, utf8 = TextEncoding::Utf8, utf16 = TextEncoding::Utf16Le;
   return {
       {"EmptySearchLeavesText", 936, none, "abc", "", "X", "abc"},
       {"EmptyReplacementDeletes", 936, none, "abcab", "ab", "", "c"},
@@ -52,19 +52,23 @@ std::vector<ReplaceCase> ReplaceCases() {
       {"GbkSecondByteIsNoBoundary", 936, none, kZhongGbk + kWenGbk, Hex("D0 CE"), "X", kZhongGbk + kWenGbk},
       {"GbkEvenRunIsBoundary", 936, none, kWoGbk + kZhongGbk + kWenGbk, kZhongGbk + kWenGbk, "X", kWoGbk + "X"},
       {"Utf8WholeMatch", 936, utf8, kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X", "X"},
-      {"Utf8OddRunRejects", 936, utf8, kWoUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X",
-       kWoUtf8 + kZhongUtf8 + kWenUtf8},
-      {"Utf8EvenRunAccepts", 936, utf8, kWoUtf8 + kMenUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X",
+      // In UTF-8 text every byte-exact match of the (well-formed) search text
+      // is an occurrence: the lead-byte rule of the code page has no say.
+      {"Utf8BehindOneChinese", 936, utf8, kWoUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X", kWoUtf8 + "X"},
+      {"Utf8BehindTwoChinese", 936, utf8, kWoUtf8 + kMenUtf8 + kZhongUtf8 + kWenUtf8, kZhongGbk + kWenGbk, "X",
        kWoUtf8 + kMenUtf8 + "X"},
-      {"Utf8AsciiBehindOneChineseRejected", 936, utf8, kZhongUtf8 + "a", "a", "b", kZhongUtf8 + "a"},
-      {"Utf8SpaceBreaksRun", 936, utf8, kZhongUtf8 + " a", "a", "b", kZhongUtf8 + " b"},
-      {"Utf8Byte80EndsRun", 936, utf8, kYiUtf8 + "a", "a", "b", kYiUtf8 + "b"},
-      {"CountRestartsAfterOccurrence", 936, utf8, kZhongUtf8 + kZhongUtf8, kZhongGbk, "X", "XX"},
-      {"RejectedThenAccepted", 936, utf8, kWoUtf8 + kZhongUtf8 + kZhongUtf8, kZhongGbk, "X",
-       kWoUtf8 + kZhongUtf8 + "X"},
+      {"Utf8AsciiBehindChinese", 936, utf8, kZhongUtf8 + "a", "a", "b", kZhongUtf8 + "b"},
+      {"Utf8EveryRepeat", 936, utf8, kWoUtf8 + kZhongUtf8 + kZhongUtf8, kZhongGbk, "X", kWoUtf8 + "XX"},
       {"Utf8ReplacementConverted", 936, utf8, "a", "a", kZhongGbk, kZhongUtf8},
-      {"Utf16OnlyBeforeFirstNul", 936, utf16, Hex("41 00 2D 4E"), "A", "B", Hex("42 00 2D 4E")},
-      {"Utf16AfterUnit", 936, utf16, Hex("2D 4E 41 00"), "A", "B", Hex("2D 4E 42 00")},
+      {"Utf8NulEndsSearch", 936, utf8, "a" + Hex("00") + "a", "a", "b", "b" + Hex("00") + "a"},
+      // UTF-16 text is searched in UTF-16 on whole units.
+      {"Utf16Replaced", 936, utf16, Hex("41 00 2D 4E"), "A", "BC", Hex("42 00 43 00 2D 4E")},
+      {"Utf16ChineseSearch", 936, utf16, Hex("11 62 2D 4E 87 65"), kZhongGbk + kWenGbk, "X", Hex("11 62 58 00")},
+      {"Utf16NeverBetweenTheBytesOfUnits", 936, utf16, Hex("00 41 00 42"), "A", "X", Hex("00 41 00 42")},
+      {"Utf16StopsAtNulUnit", 936, utf16, Hex("41 00 00 00 41 00"), "A", "B", Hex("42 00 00 00 41 00")},
+      {"Utf16NulByteInsideUnitIsNoStop", 936, utf16, Hex("00 4E 41 00"), "A", "B", Hex("00 4E 42 00")},
+      {"Utf16OddTrailingByteKept", 936, utf16, Hex("41 00 41"), "A", "B", Hex("42 00 41")},
+      {"Utf16NoOverlap", 936, utf16, Hex("41 00 41 00 41 00"), "AA", "B", Hex("42 00 41 00")},
       {"NoneUtf8TextSearchedAsGbkBytes", 936, none, kZhongUtf8, kZhongGbk, "X", kZhongUtf8},
       {"SingleBytePageReplacesEveryMatch", 1252, none, kWoUtf8 + kZhongUtf8 + kWenUtf8, Hex("E4 B8 AD E6 96 87"),
        "X", kWoUtf8 + "X"},
@@ -78,7 +82,7 @@ TEST_P(ReplaceTextCases, GivesExpectedBytes) {
   const ReplaceCase& c = GetParam();
   const AnsiCodePage& page = c.codePage == 936 ? Gbk() : Latin();
   ByteText text = c.text;
-  ReplaceText(page, text, c.mark, c.search, c.replacement);
+  ReplaceText(page, text, c.encoding, c.search, c.replacement);
   EXPECT_EQ(ToHex(text), ToHex(c.expected));
 }
 
@@ -88,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Replacement, ReplaceTextCases, ::testing::ValuesIn(Repl
 TEST(ReplaceText, Utf8FileSearchesTheUtf8FormOfTheSearchText) {
   // The typed 中文 is D6 D0 CE C4; in a UTF-8 file it must be looked for as E4 B8 AD E6 96 87.
   ByteText utf8 = "x" + kZhongUtf8 + kWenUtf8, gbk = "x" + kZhongGbk + kWenGbk;
-  ReplaceText(Gbk(), utf8, MarkKind::MarkUtf8, kZhongGbk + kWenGbk, "Y");
-  ReplaceText(Gbk(), gbk, MarkKind::MarkNone, kZhongGbk + kWenGbk, "Y");
+  ReplaceText(Gbk(), utf8, TextEncoding::Utf8, kZhongGbk + kWenGbk, "Y");
+  ReplaceText(Gbk(), gbk, TextEncoding::CodePage, kZhongGbk + kWenGbk, "Y");
   EXPECT_EQ(utf8, "xY");
   EXPECT_EQ(gbk, "xY");
 }
@@ -152,7 +156,7 @@ TEST(ReplaceText, InPlaceAgreesWithReferenceOnGeneratedInputs) {
     if (search.empty()) search = "a";
     const std::string replacement = RandomBytes(rng, search.size(), alphabet);
     ByteText replaced = text;
-    ReplaceText(Gbk(), replaced, MarkKind::MarkNone, search, replacement);
+    ReplaceText(Gbk(), replaced, TextEncoding::CodePage, search, replacement);
     ASSERT_EQ(ToHex(replaced), ToHex(ReferenceReplaceAll(Gbk().LeadBytes(), text, search, replacement)))
         << "text " << ToHex(text) << " search " << ToHex(search) << " replacement " << ToHex(replacement);
   }
@@ -178,13 +182,21 @@ TEST(ReplaceAll, PeriodicNeedlesAgreeWithReference) {
 // every candidate, or compares an overlapping needle again for every
 // candidate, take hours. Linear work takes milliseconds; a regression shows
 // as this test hanging until CTest's timeout.
-TEST(ReplaceAll, AdversarialUtf8RunStaysLinear) {
+TEST(ReplaceAll, AdversarialLeadRunStaysLinear) {
   std::string text;
-  for (int i = 0; i < 1000000; ++i) text += kWoUtf8 + kZhongUtf8;
-  // Every 中 is preceded by an odd run of lead-set bytes: all rejected.
-  const ByteText result = ReplaceAll(Gbk().LeadBytes(), text, kZhongUtf8, "X");
-  EXPECT_EQ(result.size(), text.size());
+  for (int i = 0; i < 2000000; ++i) text += kZhongGbk;
+  // D0 D6 matches between every two 中, each behind an odd run of lead bytes: all rejected.
+  const ByteText result = ReplaceAll(Gbk().LeadBytes(), text, Hex("D0 D6"), "X");
   EXPECT_EQ(result, text);
+}
+
+TEST(ReplaceText, LongUtf16TextWithPeriodicNeedleStaysLinear) {
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += Hex("41 00");
+  ByteText replaced = text + Hex("42 00");
+  // A needle of 2,000 A's and a B: KMP, not a restart at every unit.
+  ReplaceText(Gbk(), replaced, TextEncoding::Utf16Le, std::string(2000, 'A') + "B", "X");
+  EXPECT_EQ(replaced, text.substr(0, text.size() - 4000) + Hex("58 00"));
 }
 
 TEST(ReplaceAll, AdversarialPeriodicNeedleStaysLinear) {

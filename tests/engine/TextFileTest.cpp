@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ExportCase {
   const char* name;
-  MarkKind mark;
+  TextEncoding encoding;
   ExportFormat format;
   std::string text;
   std::string stored;
@@ -72,37 +72,78 @@ struct ExportCase {
 
 class ExportCases : public ::testing::TestWithParam<ExportCase> {};
 
-TEST_P(ExportCases, StoresBytesWithoutMark) {
+TEST_P(ExportCases, StoresTheFormatsBytes) {
   TempDir dir;
   const ExportCase& c = GetParam();
-  WriteTextFile(Gbk(), dir / "out", c.text, c.mark, c.format);
+  WriteTextFile(Gbk(), dir / "out", c.text, c.encoding, c.format);
   EXPECT_EQ(ToHex(*ReadFile(dir / "out")), ToHex(c.stored));
 }
 
-const std::string kGbk = Hex("D6 D0 CE C4"), kUtf8 = Hex("E4 B8 AD E6 96 87");
+const std::string kGbk = Hex("D6 D0 CE C4"), kUtf8 = Hex("E4 B8 AD E6 96 87"), kUtf16 = Hex("2D 4E 87 65");
+constexpr TextEncoding kPage = TextEncoding::CodePage, kUtf8Text = TextEncoding::Utf8,
+                       kUtf16Text = TextEncoding::Utf16Le;
+constexpr ExportFormat kKeep = ExportFormat::ExportKeep, kToGbk = ExportFormat::ExportGbk,
+                       kToUtf8 = ExportFormat::ExportUtf8;
 INSTANTIATE_TEST_SUITE_P(
     TextFile, ExportCases,
-    ::testing::Values(ExportCase{"KeepNone", MarkKind::MarkNone, ExportFormat::ExportKeep, kGbk, kGbk},
-                      ExportCase{"KeepUtf8", MarkKind::MarkUtf8, ExportFormat::ExportKeep, kUtf8, kUtf8},
-                      ExportCase{"KeepUtf16", MarkKind::MarkUtf16Le, ExportFormat::ExportKeep, Hex("2D 4E"), Hex("2D 4E")},
-                      ExportCase{"GbkNoneUnchanged", MarkKind::MarkNone, ExportFormat::ExportGbk, kUtf8, kUtf8},
-                      ExportCase{"GbkUtf16Unchanged", MarkKind::MarkUtf16Le, ExportFormat::ExportGbk, Hex("2D 4E"), Hex("2D 4E")},
-                      ExportCase{"GbkUtf8Converted", MarkKind::MarkUtf8, ExportFormat::ExportGbk, kUtf8, kGbk},
-                      ExportCase{"Utf8NoneConverted", MarkKind::MarkNone, ExportFormat::ExportUtf8, kGbk, kUtf8},
-                      ExportCase{"Utf8Utf16BytesTakenAsGbk", MarkKind::MarkUtf16Le, ExportFormat::ExportUtf8,
-                                 Hex("41 00"), Hex("41 00")},
-                      ExportCase{"Utf8Utf8Unchanged", MarkKind::MarkUtf8, ExportFormat::ExportUtf8, kUtf8, kUtf8},
-                      ExportCase{"EmptyStaysEmpty", MarkKind::MarkUtf8, ExportFormat::ExportGbk, "", ""}),
+    ::testing::Values(ExportCase{"KeepCodePage", kPage, kKeep, kGbk, kGbk},
+                      ExportCase{"KeepUtf8WithoutMark", kUtf8Text, kKeep, kUtf8, kUtf8},
+                      ExportCase{"KeepUtf16WithItsMark", kUtf16Text, kKeep, kUtf16, Hex("FF FE") + kUtf16},
+                      ExportCase{"GbkCodePageUnchecked", kPage, kToGbk, Hex("81 30 FF"), Hex("81 30 FF")},
+                      ExportCase{"GbkUtf8Converted", kUtf8Text, kToGbk, kUtf8, kGbk},
+                      ExportCase{"GbkUtf16Converted", kUtf16Text, kToGbk, kUtf16 + Hex("0A 00"), kGbk + "\n"},
+                      ExportCase{"Utf8CodePageConverted", kPage, kToUtf8, kGbk, kUtf8},
+                      ExportCase{"Utf8Utf16Converted", kUtf16Text, kToUtf8, kUtf16, kUtf8},
+                      ExportCase{"Utf8Utf16PairIsOneFourByteForm", kUtf16Text, kToUtf8, Hex("3D D8 00 DE"),
+                                 Hex("F0 9F 98 80")},
+                      ExportCase{"Utf8Utf8Unchecked", kUtf8Text, kToUtf8, Hex("C3 28"), Hex("C3 28")},
+                      ExportCase{"EmptyStaysEmpty", kUtf8Text, kToGbk, "", ""},
+                      ExportCase{"EmptyUtf16KeepsItsMark", kUtf16Text, kKeep, "", Hex("FF FE")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextFile, UnconvertibleUtf8TextIsRefusedBeforeTheFileIsTouched) {
+// A conversion that cannot carry every character is refused, naming the
+// file, what could not be carried and where; the file is left as it was.
+struct RefusalCase {
+  const char* name;
+  TextEncoding encoding;
+  ExportFormat format;
+  std::string text;
+  std::string reason;  // what follows "Cannot convert file "<path>" to "
+};
+
+class RefusalCases : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalCases, NameWhatAndWhereAndTouchNothing) {
   TempDir dir;
+  const RefusalCase& c = GetParam();
   WriteFile(dir / "f", "before");
-  ExpectFailure([&] { WriteTextFile(Gbk(), dir / "f", Hex("61 F0 9F 98 80"), MarkKind::MarkUtf8, ExportFormat::ExportGbk); },
-                "Cannot convert file \"" + (dir / "f") +
-                    "\" to code page 936. Its text is not UTF-8 of characters up to U+FFFF; the file is left as it was");
+  ExpectFailure([&] { WriteTextFile(Gbk(), dir / "f", c.text, c.encoding, c.format); },
+                "Cannot convert file \"" + (dir / "f") + "\" to " + c.reason);
   EXPECT_EQ(*ReadFile(dir / "f"), "before");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFile, RefusalCases,
+    ::testing::Values(
+        RefusalCase{"EmojiToGbk", kUtf8Text, kToGbk, Hex("61 F0 9F 98 80"),
+                    "code page 936: U+1F600 \"\xF0\x9F\x98\x80\" at line 1, column 2 has no form in it"},
+        RefusalCase{"ThaiToGbk", kUtf8Text, kToGbk, "a\nb\nabcdef" + Hex("E0 B8 81"),
+                    "code page 936: U+0E01 \"\xE0\xB8\x81\" at line 3, column 7 has no form in it"},
+        RefusalCase{"HangulToGbk", kUtf8Text, kToGbk, Hex("ED 95 9C"),
+                    "code page 936: U+D55C \"\xED\x95\x9C\" at line 1, column 1 has no form in it"},
+        RefusalCase{"MalformedUtf8ToGbk", kUtf8Text, kToGbk, Hex("41 C3 28"),
+                    "code page 936: byte C3 at line 1, column 2 is no UTF-8 character"},
+        RefusalCase{"Gb18030FourByteToUtf8", kPage, kToUtf8, Hex("61 62 63 64 81 30 89 38"),
+                    "UTF-8: bytes 81 30 at line 1, column 5 are no character of code page 936"},
+        RefusalCase{"LoneLeadAtTheEndToUtf8", kPage, kToUtf8, Hex("D6 D0 D6"),
+                    "UTF-8: byte D6 at line 1, column 2 is no character of code page 936"},
+        RefusalCase{"Utf16LoneSurrogateToUtf8", kUtf16Text, kToUtf8, Hex("41 00 0A 00 00 D8 41 00"),
+                    "UTF-8: U+D800 at line 2, column 1 is half of a surrogate pair"},
+        RefusalCase{"Utf16ThaiToGbk", kUtf16Text, kToGbk, Hex("41 00 01 0E"),
+                    "code page 936: U+0E01 \"\xE0\xB8\x81\" at line 1, column 2 has no form in it"},
+        RefusalCase{"Utf16OddByteToUtf8", kUtf16Text, kToUtf8, Hex("41 00 42"),
+                    "UTF-8: byte 42 at line 1, column 2 is half of a UTF-16 unit"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, OpenFailuresNameTheFullPath) {
   TempDir dir;

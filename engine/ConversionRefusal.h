@@ -1,0 +1,44 @@
+#pragma once
+// What the exact conversions raise when a text cannot be carried whole into
+// the other encoding, and the pieces of its message: which character or
+// bytes, and at which line and column. The conversion does not know the
+// file; the caller adds its name (see ExportText).
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "AnsiCodePage.h"
+
+namespace quennow {
+
+class ConversionRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// 1-based line and column (in characters) of the character that follows a
+// text. Lines end at LF.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+
+// The position behind n bytes of UTF-8 / code-page text / UTF-16LE bytes.
+TextPosition PositionAfterUtf8(const char* s, std::size_t n);
+TextPosition PositionAfterAnsi(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t n);
+TextPosition PositionAfterUtf16(const char* s, std::size_t n);
+
+// "at line 3, column 7"
+std::string AtPosition(TextPosition position);
+
+// "81 30": bytes in hexadecimal, for messages.
+std::string HexBytes(const char* s, std::size_t n);
+
+// U+0E01 "ก": the code point, and the character itself where it is visible.
+std::string NamedCharacter(char32_t c);
+
+// Standard UTF-8 of one code point.
+std::string Utf8Of(char32_t c);
+
+}  // namespace quennow

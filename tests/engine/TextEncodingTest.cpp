@@ -1,0 +1,87 @@
+#include "TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include "CodePages.h"
+#include "TempDir.h"
+#include "Utf8Validation.h"
+
+namespace quennow {
+namespace {
+
+using testing::Gbk;
+using testing::Hex;
+
+struct Utf8Case {
+  const char* name;
+  std::string text;
+  bool wellFormed;
+};
+
+class StrictUtf8Cases : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(StrictUtf8Cases, AgreeWithTheStandard) {
+  const Utf8Case& c = GetParam();
+  EXPECT_EQ(CheckStrictUtf8(c.text.data(), c.text.size()).wellFormed, c.wellFormed);
+  // The same verdict behind a long ASCII stretch, where 16 bytes are taken at a time.
+  const std::string behind = std::string(37, 'a') + c.text;
+  EXPECT_EQ(CheckStrictUtf8(behind.data(), behind.size()).wellFormed, c.wellFormed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEncoding, StrictUtf8Cases,
+    ::testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"NulIsAscii", Hex("00 61 00"), true},
+                      Utf8Case{"Chinese", "中文", true}, Utf8Case{"TwoByte", Hex("C2 A9"), true},
+                      Utf8Case{"Emoji", Hex("F0 9F 98 80"), true},
+                      Utf8Case{"HighestCharacter", Hex("F4 8F BF BF"), true},
+                      Utf8Case{"AboveHighest", Hex("F4 90 80 80"), false},
+                      Utf8Case{"OverlongTwoByte", Hex("C0 80"), false},
+                      Utf8Case{"OverlongThreeByte", Hex("E0 80 80"), false},
+                      Utf8Case{"OverlongFourByte", Hex("F0 80 80 80"), false},
+                      Utf8Case{"SurrogateHalf", Hex("ED A0 80"), false},
+                      Utf8Case{"LastBeforeSurrogates", Hex("ED 9F BF"), true},
+                      Utf8Case{"LoneContinuation", Hex("80"), false},
+                      Utf8Case{"CutAtTheEnd", Hex("E4 B8"), false},
+                      Utf8Case{"CutBeforeAscii", Hex("E4 B8 41 42 43 44"), false},
+                      Utf8Case{"F5IsNoLead", Hex("F5 80 80 80"), false},
+                      Utf8Case{"GbkZhongWen", Hex("D6 D0 CE C4"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DetectionCase {
+  const char* name;
+  MarkKind mark;
+  std::string text;
+  TextEncoding expected;
+};
+
+class DetectionCases : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(DetectionCases, TellTheEncoding) {
+  const DetectionCase& c = GetParam();
+  EXPECT_EQ(EncodingOf(Gbk(), c.mark, c.text, UnmarkedFiles::Detect), c.expected);
+  // The old reading: without a mark, always the code page.
+  const TextEncoding old = c.mark == MarkKind::MarkNone ? TextEncoding::CodePage : c.expected;
+  EXPECT_EQ(EncodingOf(Gbk(), c.mark, c.text, UnmarkedFiles::CodePage), old);
+}
+
+constexpr MarkKind kNone = MarkKind::MarkNone;
+INSTANTIATE_TEST_SUITE_P(
+    TextEncoding, DetectionCases,
+    ::testing::Values(
+        DetectionCase{"MarkedUtf16", MarkKind::MarkUtf16Le, Hex("2D 4E"), TextEncoding::Utf16Le},
+        DetectionCase{"MarkedUtf8EvenIfMalformed", MarkKind::MarkUtf8, Hex("C3 28"), TextEncoding::Utf8},
+        DetectionCase{"AsciiIsCodePage", kNone, "plain text", TextEncoding::CodePage},
+        DetectionCase{"UnmarkedChinese", kNone, "中文", TextEncoding::Utf8},
+        DetectionCase{"UnmarkedOneChineseCharacter", kNone, "a中", TextEncoding::Utf8},
+        DetectionCase{"UnmarkedWithNul", kNone, "中" + Hex("00") + "b", TextEncoding::Utf8},
+        DetectionCase{"GbkIsCodePage", kNone, Hex("D6 D0 CE C4"), TextEncoding::CodePage},
+        DetectionCase{"OverlongIsCodePage", kNone, Hex("C0 80 E4 B8 AD"), TextEncoding::CodePage},
+        // C4 A3 is one GBK character and U+0123 in UTF-8: one such character
+        // alone keeps the page's reading.
+        DetectionCase{"SingleTwoByteFormThatIsGbk", kNone, "x" + Hex("C4 A3") + "y", TextEncoding::CodePage},
+        DetectionCase{"TwoTwoByteForms", kNone, Hex("C2 A9 C2 A9"), TextEncoding::Utf8},
+        DetectionCase{"SingleThreeByteForm", kNone, "25" + Hex("E2 84 83"), TextEncoding::Utf8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quennow
