@@ -16,6 +16,19 @@ bool SixteenAscii(const unsigned char* s) {
   return ((a | b) & 0x8080808080808080ull) == 0;
 }
 
+// Whether s[0..6) are two three-byte forms with first bytes E1..EC or EE..EF
+// (any two continuation bytes are then well-formed): most CJK text, checked
+// with one load and a mask instead of a branch per byte.
+bool TwoCommonThreeByteForms(const unsigned char* s) {
+  std::uint64_t w;
+  std::memcpy(&w, s, 8);
+  // Little-endian bytes 0..5: lead, continuation, continuation, lead, continuation, continuation.
+  if ((w & 0x0000C0C0F0C0C0F0ull) != 0x00008080E08080E0ull) return false;
+  const unsigned first = static_cast<unsigned>(w & 0xFF);
+  const unsigned second = static_cast<unsigned>((w >> 24) & 0xFF);
+  return first != 0xE0 && first != 0xED && second != 0xE0 && second != 0xED;
+}
+
 }  // namespace
 
 std::size_t StrictUtf8Length(const unsigned char* s, std::size_t i, std::size_t n) {
@@ -56,8 +69,12 @@ Utf8Check CheckStrictUtf8(const char* text, std::size_t n) {
     return result;
   }
   result.firstNonAscii = i;
-  // With three bytes to spare, the common forms need no bounds checks.
-  while (i + 3 < n) {
+  // With eight bytes to spare, the common forms need no bounds checks.
+  while (i + 8 <= n) {
+    if (TwoCommonThreeByteForms(s + i)) {
+      i += 6;
+      continue;
+    }
     const unsigned char b = s[i];
     if (b < 0x80) {
       i += i + 16 <= n && SixteenAscii(s + i) ? 16 : 1;

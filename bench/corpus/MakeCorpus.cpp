@@ -1,10 +1,11 @@
 // quennow-make-corpus DIR MEGABYTES: writes the comparison corpora into DIR:
 //   gbk.txt        GBK prose with the marker word every 64 KiB
 //   utf8.txt       the same text in UTF-8 with an EF BB BF mark
-//   adversarial.txt / plain.txt  marked UTF-8: "我中" repeated, and ASCII of the
-//                  same size. Searched for 中, every 中 of the first is a
-//                  match the character rule rejects (an odd run of code-page
-//                  lead bytes stands in front of it); the second has none.
+//   adversarial.txt / plain.txt  GBK: 中 (D6 D0) repeated, and ASCII of the
+//                  same size. Searched for 兄 (D0 D6), the first has a match
+//                  between every two characters, each one the character rule
+//                  rejects (an odd run of lead bytes stands in front of it);
+//                  the second has none.
 //   small/NNNNN.txt  10,000 GBK files of 4 KiB each, the marker in each
 
 #include <filesystem>
@@ -38,10 +39,10 @@ int main(int argc, char** argv) {
   Write(dir / "gbk.txt", gbk);
   const quennow::AnsiCodePage page = quennow::AnsiCodePage::Open(936);
   Write(dir / "utf8.txt", "\xEF\xBB\xBF" + quennow::AnsiTextToUtf8(page, gbk));
-  std::string adversarial = "\xEF\xBB\xBF";
-  while (adversarial.size() < bytes) adversarial += "\xE6\x88\x91\xE4\xB8\xAD";
+  std::string adversarial;
+  while (adversarial.size() < bytes) adversarial += "\xD6\xD0";
   Write(dir / "adversarial.txt", adversarial);
-  Write(dir / "plain.txt", "\xEF\xBB\xBF" + std::string(adversarial.size() - 3, 'a'));
+  Write(dir / "plain.txt", std::string(adversarial.size(), 'a'));
   for (int i = 0; i < 10000; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "%05d.txt", i);

@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnencodableCase{"Search", QStringLiteral("a\u0E01"), QStringLiteral("x"),
                                       "原字符中含有代码页 936 无法表示的字符 U+0E01."},
                       UnencodableCase{"Replacement", QStringLiteral("?"), QStringLiteral("\u0E02"),
-                                      "替换后字符中含有代码页 936 无法表示的字符 U+0E02."}),
+                                      "替换后字符中含有代码页 936 无法表示的字符 U+0E02."},
+                      // Invisible characters would convert to nothing: "a<ZWSP>b" would search for "ab".
+                      UnencodableCase{"InvisibleInSearch", QStringLiteral("a\u200Bb"), QStringLiteral("x"),
+                                      "原字符中含有代码页 936 无法表示的字符 U+200B."},
+                      UnencodableCase{"SoftHyphenAsReplacement", QStringLiteral("?"), QStringLiteral("\u00AD"),
+                                      "替换后字符中含有代码页 936 无法表示的字符 U+00AD."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
