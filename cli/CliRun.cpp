@@ -2,23 +2,27 @@
 
 #include <unicode/ustring.h>
 
-#include <charconv>
+#include <chrono>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "AnsiCodePage.h"
+#include "BackupRestore.h"
+#include "CliOptions.h"
 #include "ConvertAll.h"
+#include "DisplayText.h"
 #include "Failure.h"
+#include "FolderWalk.h"
 #include "UserText.h"
 
 namespace quennow {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quennow-cli [-f TEXT|--find TEXT] [-r TEXT|--replace TEXT]\n"
-    "                   [-e keep|gbk|utf8|--export keep|gbk|utf8] [--codepage N]\n"
-    "                   [--unmarked-codepage] [--] FILE...\n";
+    "Usage: quennow-cli [OPTION]... [--] FILE...\n"
+    "       quennow-cli --restore [-R] [-n] FILE...\n";
 
 constexpr const char* kHelp =
     "Replaces TEXT in each FILE and converts it between the code page (GBK) and UTF-8.\n"
@@ -26,104 +30,30 @@ constexpr const char* kHelp =
     "\n"
     "  -f, --find TEXT      text to find (UTF-8); empty: no replacement\n"
     "  -r, --replace TEXT   text put in its place (UTF-8)\n"
-    "  -e, --export FORMAT  keep (default), gbk (UTF-8 files to the code page),\n"
-    "                       utf8 (code-page files to UTF-8)\n"
+    "  -e, --export FORMAT  keep (default); gbk (also cp936): UTF-8 and UTF-16 files\n"
+    "                       to the code page; utf8 (also utf-8): the others to UTF-8\n"
     "      --codepage N     the code page of non-UTF-8 files (default 936, GBK)\n"
     "      --unmarked-codepage\n"
     "                       take every file without a byte-order mark as code-page\n"
     "                       text, even when it reads as UTF-8\n"
-    "      --help           show this text\n"
-    "      --version        show the version\n"
+    "  -n, --dry-run        touch nothing; say per file what a run would do\n"
+    "      --json           one JSON object per file on stdout instead of OK lines\n"
+    "  -R, --recursive      a FILE that is a folder stands for the files in it and\n"
+    "                       its subfolders, in name order (never *.bak, never\n"
+    "                       through a link to a folder)\n"
+    "      --include GLOB   in folders, take only names matching GLOB (repeatable)\n"
+    "      --exclude GLOB   in folders, leave out names matching GLOB (repeatable)\n"
+    "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
+    "      --restore        put each FILE.bak back at FILE (undo a run)\n"
+    "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
+    "      --summary        the summary on stderr even when it is no terminal\n"
+    "  -q, --quiet          no progress line and no summary\n"
+    "  -h, --help           show this text\n"
+    "  -V, --version        show the version\n"
     "\n"
-    "Prints \"OK<TAB>FILE\" for each file written. Exit status: 0 all done,\n"
-    "1 a file failed (the run stops there), 2 bad command line (nothing touched).\n";
-
-struct UsageError {
-  std::string reason;
-};
-
-struct CliOptions {
-  std::string find;
-  std::string replace;
-  ExportFormat format = ExportFormat::ExportKeep;
-  int codePage = 936;
-  UnmarkedFiles unmarked = UnmarkedFiles::Detect;
-  std::vector<std::string> files;
-  bool help = false;
-  bool version = false;
-};
-
-ExportFormat ParseFormat(const std::string& value) {
-  if (value == "keep") return ExportFormat::ExportKeep;
-  if (value == "gbk") return ExportFormat::ExportGbk;
-  if (value == "utf8") return ExportFormat::ExportUtf8;
-  throw UsageError{"unknown export format '" + value + "' (use keep, gbk or utf8)"};
-}
-
-int ParseCodePage(const std::string& value) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number <= 0 ||
-      number > 65535) {
-    throw UsageError{"bad code page '" + value + "' (a number such as 936 or 1252)"};
-  }
-  return number;
-}
-
-CliOptions ParseArguments(std::span<const std::string> args) {
-  CliOptions options;
-  bool onlyFiles = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
-      options.files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (arg == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (arg == "--unmarked-codepage") {
-      options.unmarked = UnmarkedFiles::CodePage;
-      continue;
-    }
-    // Options that take a value: "-f TEXT", "--find TEXT" or "--find=TEXT".
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      if (equals != std::string::npos) {
-        name = arg.substr(0, equals);
-        value = arg.substr(equals + 1);
-      }
-    }
-    const bool known = name == "-f" || name == "--find" || name == "-r" || name == "--replace" ||
-                       name == "-e" || name == "--export" || name == "--codepage";
-    if (!known) throw UsageError{"unknown option '" + arg + "'"};
-    if (!value) {
-      if (i + 1 >= args.size()) throw UsageError{"option '" + name + "' needs a value"};
-      value = args[++i];
-    }
-    if (name == "-f" || name == "--find") {
-      options.find = *value;
-    } else if (name == "-r" || name == "--replace") {
-      options.replace = *value;
-    } else if (name == "-e" || name == "--export") {
-      options.format = ParseFormat(*value);
-    } else {
-      options.codePage = ParseCodePage(*value);
-    }
-  }
-  return options;
-}
+    "Prints \"OK<TAB>FILE\" for each file written, then \"已转换替换完毕\". Exit status:\n"
+    "0 all done, 1 a file failed (the run stops there unless --keep-going),\n"
+    "2 bad command line (nothing touched).\n";
 
 std::u16string Utf16FromUtf8(const std::string& text, const char* what) {
   std::u16string units(text.size(), u'\0');
@@ -145,6 +75,146 @@ ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, const c
   }
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct RunFile {
+  std::string path;
+  bool walked = false;  // found in a folder, not named on the command line
+};
+
+// The files of the run: each FILE as given, folders walked under -R.
+std::vector<RunFile> FilesOfRun(const CliOptions& options) {
+  std::vector<RunFile> files;
+  for (const std::string& given : options.files) {
+    if (!options.recursive || !IsFolder(given)) {
+      files.push_back({given, false});
+      continue;
+    }
+    for (std::string& file : FilesUnder(given)) {
+      const std::string name = file.substr(file.find_last_of('/') + 1);
+      bool take = options.includes.empty();
+      for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
+      for (const std::string& glob : options.excludes) take = take && !MatchesGlob(name, glob);
+      if (take) files.push_back({std::move(file), true});
+    }
+  }
+  return files;
+}
+
+const char* EncodingName(TextEncoding encoding, MarkKind mark, int codePage) {
+  switch (encoding) {
+    case TextEncoding::CodePage: return codePage == 936 ? "GBK" : "code page";
+    case TextEncoding::Utf8: return mark == MarkKind::MarkUtf8 ? "UTF-8 with mark" : "UTF-8";
+    case TextEncoding::Utf16Le: return "UTF-16";
+  }
+  return "";
+}
+
+// Writes what a file's run did or would do, and keeps the counts for the summary.
+class Report {
+ public:
+  Report(const CliOptions& options, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
+         std::size_t total)
+      : options_(options), out_(out), err_(err), total_(total) {
+    progress_ = terminal.errIsTerminal && !terminal.dumb && !options.quiet && total > 1;
+    summary_ = !options.quiet && (options.summary || options.keepGoing || (terminal.errIsTerminal && total > 1));
+  }
+
+  // Before file i is begun.
+  void Starting(std::size_t i, const std::string& path) {
+    if (!progress_) return;
+    err_ << "\r\x1b[K[" << (i + 1) << "/" << total_ << "] " << EscapeForDisplay(path) << std::flush;
+    shown_ = true;
+  }
+
+  void Done(const std::string& path, const FileOutcome& outcome) {
+    ClearProgress();
+    ++files_;
+    occurrences_ += outcome.occurrences;
+    converted_ += outcome.Converted() ? 1 : 0;
+    const char* read = EncodingName(outcome.read, outcome.mark, options_.codePage);
+    const char* stored = EncodingName(outcome.stored, MarkKind::MarkNone, options_.codePage);
+    if (options_.json) {
+      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
+           << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
+           << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false") << "}\n";
+    } else if (options_.dryRun) {
+      out_ << "WOULD\t" << path << "\t" << read << ", " << outcome.occurrences
+           << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
+           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + read) << "\n";
+    } else {
+      out_ << "OK\t" << path << "\n";
+    }
+    out_.flush();
+    if (options_.verbose && !options_.dryRun) {
+      err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced"
+           << (outcome.Converted() ? std::string(", converted to ") + stored : std::string()) << "\n";
+    }
+  }
+
+  void Restored(const std::string& path) {
+    ClearProgress();
+    ++files_;
+    if (options_.json) {
+      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
+           << "\"}\n";
+    } else {
+      out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << path << "\n";
+    }
+    out_.flush();
+  }
+
+  void Failed(const std::string& path, const std::string& message) {
+    ClearProgress();
+    failed_.push_back(path);
+    if (options_.json) {
+      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"failed\",\"message\":" << JsonString(message)
+           << "}\n";
+      out_.flush();
+    }
+    err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
+  }
+
+  void Finish(std::chrono::steady_clock::duration took) {
+    ClearProgress();
+    if (!summary_) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    const char* verb = options_.restore ? (options_.dryRun ? "would restore" : "restored")
+                                        : (options_.dryRun ? "would write" : "written");
+    err_ << "quennow-cli: " << files_ << (files_ == 1 ? " file " : " files ") << verb;
+    if (!options_.restore) err_ << ", " << occurrences_ << " occurrences, " << converted_ << " converted";
+    err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
+    for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
+    err_.flush();
+  }
+
+  bool AnyFailed() const { return !failed_.empty(); }
+
+ private:
+  // The progress line goes before anything else is printed, so that no
+  // line runs into it where stdout and stderr share the terminal.
+  void ClearProgress() {
+    if (!shown_) return;
+    err_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+
+  const CliOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::size_t total_;
+  bool progress_ = false;
+  bool summary_ = false;
+  bool shown_ = false;
+  std::size_t files_ = 0;
+  std::size_t occurrences_ = 0;
+  std::size_t converted_ = 0;
+  std::vector<std::string> failed_;
+};
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal) {
@@ -162,6 +232,10 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
       return CliExitDone;
     }
     if (options.files.empty()) throw UsageError{"no FILE given"};
+    if (options.restore && (!options.find.empty() || !options.replace.empty() ||
+                            options.format != ExportFormat::ExportKeep)) {
+      throw UsageError{"--restore takes no text to find or replace and no export format"};
+    }
     try {
       page = AnsiCodePage::Open(options.codePage);
     } catch (const Failure& e) {
@@ -171,28 +245,51 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     settings.search = CodePageText(*page, options.find, "search");
     settings.replacement = CodePageText(*page, options.replace, "replacement");
     settings.format = options.format;
-    settings.unmarked = options.unmarked;
+    settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
   } catch (const UsageError& e) {
     err << "quennow-cli: " << e.reason << "\n" << kUsage << "Try 'quennow-cli --help' for more information.\n";
     return CliExitUsage;
   }
 
-  const std::size_t total = options.files.size();
-  const bool progress = terminal.errIsTerminal && total > 1;
-  try {
-    ConvertAll(*page, options.files, settings, [&](std::size_t i) {
-      out << "OK\t" << options.files[i] << "\n";
-      if (progress) err << "\r\x1b[K[" << (i + 1) << "/" << total << "] " << options.files[i] << std::flush;
-    });
-  } catch (const std::exception& e) {
-    out.flush();
-    if (progress) err << "\r\x1b[K";
-    err << e.what() << "\n";
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<RunFile> files = FilesOfRun(options);
+  Report report(options, out, err, terminal, files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].path;
+    report.Starting(i, path);
+    try {
+      if (options.restore) {
+        // Under -R, a file found without a backup was never run on: nothing to undo.
+        if (files[i].walked && !HasBackup(path)) continue;
+        if (options.dryRun) {
+          RequireBackup(path);
+        } else {
+          RestoreBackup(path);
+        }
+        report.Restored(path);
+      } else {
+        report.Done(path, options.dryRun ? PreviewFile(*page, path, settings) : ConvertFile(*page, path, settings));
+      }
+    } catch (const std::exception& e) {
+      report.Failed(path, e.what());
+      if (!options.keepGoing) {
+        report.Finish(std::chrono::steady_clock::now() - started);
+        return CliExitFailure;
+      }
+    }
+    if (!out) {
+      err << "quennow-cli: cannot write the output\n";
+      return CliExitFailure;
+    }
+  }
+  report.Finish(std::chrono::steady_clock::now() - started);
+  if (report.AnyFailed()) return CliExitFailure;
+  if (!options.json && !options.restore && !options.dryRun) out << "已转换替换完毕\n";
+  out.flush();
+  if (!out) {
+    err << "quennow-cli: cannot write the output\n";
     return CliExitFailure;
   }
-  if (progress) err << "\r\x1b[K" << std::flush;
-  out << "已转换替换完毕\n";
-  out.flush();
   return CliExitDone;
 }
 

@@ -9,13 +9,14 @@
 namespace quennow {
 
 enum CliExit : int {
-  CliExitDone = 0,      // every file written
-  CliExitFailure = 1,   // a file failed; the run stopped there
+  CliExitDone = 0,      // every file written (or, with --dry-run, could be)
+  CliExitFailure = 1,   // a file failed; without --keep-going the run stopped there
   CliExitUsage = 2,     // the command line was refused; no file touched
 };
 
 struct CliTerminal {
-  bool errIsTerminal = false;  // a progress line is drawn only on a terminal
+  bool errIsTerminal = false;  // a progress line and the summary are drawn only on a terminal
+  bool dumb = false;           // TERM=dumb: the terminal cannot clear a line
 };
 
 // `args` are the arguments after the program's name, byte for byte.

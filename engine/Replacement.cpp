@@ -15,9 +15,10 @@ namespace {
 // batch, which then need no copy at all).
 // `forEach(text, size, search, callback)` finds the occurrences.
 template <typename ForEach>
-bool ReplaceInto(ForEach forEach, const ByteText& source, const ByteText& search, const ByteText& replacement,
-                 ByteText& result) {
+std::size_t ReplaceInto(ForEach forEach, const ByteText& source, const ByteText& search, const ByteText& replacement,
+                        ByteText& result) {
   const char* s = source.data();
+  std::size_t count = 0;
   bool started = false;
   std::size_t copied = 0;  // bytes before this are in result
   forEach(s, source.size(), search, [&](std::size_t p) {
@@ -30,33 +31,35 @@ bool ReplaceInto(ForEach forEach, const ByteText& source, const ByteText& search
     result.append(replacement);
     CheckTextLength(result.size());
     copied = p + search.size();
+    ++count;
   });
-  if (!started) return false;
+  if (!started) return 0;
   result.append(s + copied, source.size() - copied);
   CheckTextLength(result.size());
-  return true;
+  return count;
 }
 
 // The same, in the text itself, for a replacement no longer than the search
 // text: the written part never overtakes the part still to be searched, and
 // no second buffer of the text's size is needed.
 template <typename ForEach>
-void ReplaceInPlace(ForEach forEach, ByteText& text, const ByteText& search, const ByteText& replacement) {
+std::size_t ReplaceInPlace(ForEach forEach, ByteText& text, const ByteText& search, const ByteText& replacement) {
   char* s = text.data();
   std::size_t written = 0;  // end of the finished part
   std::size_t copied = 0;   // start of the part not yet moved
-  bool any = false;
+  std::size_t count = 0;
   forEach(s, text.size(), search, [&](std::size_t p) {
-    any = true;
+    ++count;
     std::memmove(s + written, s + copied, p - copied);
     written += p - copied;
     std::memcpy(s + written, replacement.data(), replacement.size());
     written += replacement.size();
     copied = p + search.size();
   });
-  if (!any) return;
+  if (count == 0) return 0;
   std::memmove(s + written, s + copied, text.size() - copied);
   text.resize(written + (text.size() - copied));
+  return count;
 }
 
 // The search of code-page or UTF-8 text; the lead bytes decide the character rule.
@@ -76,13 +79,12 @@ struct Utf16Search {
 };
 
 template <typename ForEach>
-void Replace(ForEach forEach, ByteText& text, const ByteText& find, const ByteText& put) {
-  if (put.size() <= find.size()) {
-    ReplaceInPlace(forEach, text, find, put);
-    return;
-  }
+std::size_t Replace(ForEach forEach, ByteText& text, const ByteText& find, const ByteText& put) {
+  if (put.size() <= find.size()) return ReplaceInPlace(forEach, text, find, put);
   ByteText result;
-  if (ReplaceInto(forEach, text, find, put, result)) text = std::move(result);
+  const std::size_t count = ReplaceInto(forEach, text, find, put, result);
+  if (count != 0) text = std::move(result);
+  return count;
 }
 
 // UTF-8 text needs no rule of its own: the search text is well-formed UTF-8,
@@ -94,24 +96,22 @@ const AnsiLeadByteSet kNoLeadBytes;
 ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, const ByteText& search,
                     const ByteText& replacement) {
   ByteText result;
-  if (!ReplaceInto(ByteSearch{leadBytes}, source, search, replacement, result)) return source;
+  if (ReplaceInto(ByteSearch{leadBytes}, source, search, replacement, result) == 0) return source;
   return result;
 }
 
-void ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
-                 const ByteText& replacement) {
-  if (search.empty()) return;
+std::size_t ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
+                        const ByteText& replacement) {
+  if (search.empty()) return 0;
   switch (encoding) {
     case TextEncoding::CodePage:
-      Replace(ByteSearch{page.LeadBytes()}, text, search, replacement);
-      return;
+      return Replace(ByteSearch{page.LeadBytes()}, text, search, replacement);
     case TextEncoding::Utf8:
-      Replace(ByteSearch{kNoLeadBytes}, text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement));
-      return;
+      return Replace(ByteSearch{kNoLeadBytes}, text, AnsiTextToUtf8(page, search), AnsiTextToUtf8(page, replacement));
     case TextEncoding::Utf16Le:
-      Replace(Utf16Search{}, text, AnsiTextToUtf16Le(page, search), AnsiTextToUtf16Le(page, replacement));
-      return;
+      return Replace(Utf16Search{}, text, AnsiTextToUtf16Le(page, search), AnsiTextToUtf16Le(page, replacement));
   }
+  return 0;
 }
 
 }  // namespace quennow

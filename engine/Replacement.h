@@ -21,7 +21,8 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
 //   CodePage: compared as they are, under ReplaceAll's lead-byte rule;
 //   Utf8:     as UTF-8; every byte-exact match is an occurrence;
 //   Utf16Le:  as UTF-16LE, matched on whole units in front of the first 0000 unit.
-void ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
-                 const ByteText& replacement);
+// Returns the number of occurrences replaced.
+std::size_t ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
+                        const ByteText& replacement);
 
 }  // namespace quennow

@@ -60,6 +60,10 @@ int SystemCalls::RenameNoReplace(const char* from, const char* to) {
   return 0;
 }
 
+int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int SystemCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+
 std::string SystemCalls::CurrentDirectory() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   return cwd ? std::string(cwd.get()) : std::string();

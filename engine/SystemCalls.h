@@ -26,6 +26,9 @@ class SystemCalls {
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   // Renames without ever replacing an existing target (fails with EEXIST).
   virtual int RenameNoReplace(const char* from, const char* to);
+  // Renames, replacing a file at the target (POSIX rename).
+  virtual int Rename(const char* from, const char* to);
+  virtual int Lstat(const char* path, struct stat* st);
   // The current directory, or an empty text when it cannot be found.
   virtual std::string CurrentDirectory();
 

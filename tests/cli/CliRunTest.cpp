@@ -61,7 +61,7 @@ TEST(Cli, FailureStopsTheRunWithExit1) {
   const CliResult r = Cli({"-f", "a", "-r", "b", dir / "1", dir / "2", dir / "3"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "OK\t" + (dir / "1") + "\n");
-  EXPECT_EQ(r.err, "Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT) + "\n");
   EXPECT_EQ(*ReadFile(dir / "3"), "a");
 }
 
@@ -143,7 +143,7 @@ TEST(CliBinary, ExitCodesAndStreams) {
   const std::string fail = "cd '" + dir.Path().string() + "' && '" + cli + "' none.txt >out 2>err";
   const int status = std::system(fail.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadFile(dir / "err")->rfind("Cannot open file \"" + (dir / "none.txt") + "\". ", 0), 0u);
+  EXPECT_EQ(ReadFile(dir / "err")->rfind("quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". ", 0), 0u);
   const std::string usage = "'" + cli + "' 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), 2);
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The command line of quennow-cli, parsed.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ByteText.h"
+#include "TextEncoding.h"
+
+namespace quennow {
+
+// A command line that cannot be run; `reason` is one line for the user.
+struct UsageError {
+  std::string reason;
+};
+
+struct CliOptions {
+  std::string find;     // UTF-8, as typed
+  std::string replace;  // UTF-8, as typed
+  ExportFormat format = ExportFormat::ExportKeep;
+  int codePage = 936;
+  std::vector<std::string> files;     // as given, byte for byte
+  std::vector<std::string> includes;  // name patterns a folder's file must match (one of them)
+  std::vector<std::string> excludes;  // name patterns that leave a folder's file out
+  bool unmarkedCodepage = false;  // files without a mark are code-page text, whatever they hold
+  bool recursive = false;  // folders among the files are walked
+  bool dryRun = false;     // say what would happen; touch nothing
+  bool json = false;       // one JSON object per file on stdout
+  bool keepGoing = false;  // a failed file does not end the run
+  bool restore = false;    // put each file's backup back
+  bool quiet = false;      // no progress line, no summary
+  bool verbose = false;    // per-file counts on stderr
+  bool summary = false;    // the summary even when stderr is no terminal
+  bool help = false;
+  bool version = false;
+};
+
+// Throws UsageError. Short options take their value attached or as the next
+// argument (-fTEXT, -f TEXT); long ones with "=" or as the next argument.
+// After "--", and for any argument not starting with "-" (or "-" alone),
+// everything is a FILE.
+CliOptions ParseArguments(std::span<const std::string> args);
+
+// keep, gbk, cp936, 936, utf8, utf-8, in any case.
+ExportFormat ParseFormat(const std::string& value);
+
+}  // namespace quennow

@@ -1,0 +1,105 @@
+#include "DisplayText.h"
+
+#include <cstdio>
+
+#include "Utf8Validation.h"
+
+namespace quennow {
+namespace {
+
+void AppendHex(std::string& out, unsigned char b) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(b));
+  out += hex;
+}
+
+// One element of a pattern at p against character c; advances p past it.
+bool MatchOne(std::string_view pattern, std::size_t& p, char c) {
+  if (pattern[p] == '?') {
+    ++p;
+    return true;
+  }
+  if (pattern[p] == '[') {
+    std::size_t q = p + 1;
+    const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
+    if (negate) ++q;
+    bool found = false;
+    bool first = true;
+    while (q < pattern.size() && (first || pattern[q] != ']')) {
+      first = false;
+      if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+        found = found || (pattern[q] <= c && c <= pattern[q + 2]);
+        q += 3;
+      } else {
+        found = found || pattern[q] == c;
+        ++q;
+      }
+    }
+    if (q < pattern.size()) {  // a closed set
+      p = q + 1;
+      return found != negate;
+    }
+    // An unclosed "[" is an ordinary character.
+  }
+  return pattern[p++] == c;
+}
+
+}  // namespace
+
+std::string EscapeForDisplay(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = StrictUtf8Length(s, i, text.size());
+    if (length == 0 || s[i] < 0x20 || s[i] == 0x7F) {
+      AppendHex(out, s[i]);
+      ++i;
+    } else if (s[i] == '\\') {
+      out += "\\\\";
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (char c : EscapeForDisplay(text)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool MatchesGlob(std::string_view name, std::string_view pattern) {
+  // Greedy with one remembered star: on a mismatch the last star takes one
+  // more character. Names and patterns are short.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t starP = std::string_view::npos;
+  std::size_t starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = ++p;
+      starN = n;
+      continue;
+    }
+    std::size_t next = p;
+    if (p < pattern.size() && MatchOne(pattern, next, name[n])) {
+      p = next;
+      ++n;
+      continue;
+    }
+    if (starP == std::string_view::npos) return false;
+    p = starP;
+    n = ++starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace quennow

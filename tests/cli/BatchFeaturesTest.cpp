@@ -1,0 +1,263 @@
+// quennow-cli's batch features: preview, JSON, folders, keep-going, undo,
+// the summary and the progress line.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <vector>
+
+#include "CliRun.h"
+#include "DisplayText.h"
+#include "TempDir.h"
+
+namespace quennow {
+namespace {
+
+using testing::Exists;
+using testing::Hex;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct CliResult {
+  int exit;
+  std::string out;
+  std::string err;
+};
+
+CliResult Cli(const std::vector<std::string>& args, CliTerminal terminal = {}) {
+  std::ostringstream out, err;
+  const int exit = RunCli(args, out, err, terminal);
+  return {exit, out.str(), err.str()};
+}
+
+// A folder as runs meet it: files in two levels, a backup of an earlier
+// run, a link to a folder outside and a link to nothing.
+struct Tree {
+  TempDir dir;
+  Tree() {
+    ::mkdir((dir / "d").c_str(), 0700);
+    ::mkdir((dir / "d/sub").c_str(), 0700);
+    ::mkdir((dir / "outside").c_str(), 0700);
+    WriteFile(dir / "d/b.txt", "old");
+    WriteFile(dir / "d/a.log", "old");
+    WriteFile(dir / "d/sub/c.txt", "old");
+    WriteFile(dir / "d/c.txt.bak", "old");
+    WriteFile(dir / "outside/x.txt", "old");
+    EXPECT_EQ(::symlink((dir / "outside").c_str(), (dir / "d/link").c_str()), 0);
+    EXPECT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "d/dangling.txt").c_str()), 0);
+  }
+  std::string operator/(const std::string& name) const { return dir / name; }
+};
+
+TEST(CliBatch, DryRunSaysWhatWouldHappenAndTouchesNothing) {
+  TempDir dir;
+  WriteFile(dir / "g.txt", Hex("BE C9 B9 AB CB BE"));  // 旧公司 in GBK
+  WriteFile(dir / "u.txt", "旧公司 旧公司");
+  WriteFile(dir / "w.txt", Hex("FF FE E7 65"));  // 旧 in UTF-16
+  WriteFile(dir / "t.txt", "ก");
+  const CliResult r = Cli({"-n", "-f", "旧", "-r", "新", "-e", "gbk", dir / "g.txt", dir / "u.txt", dir / "w.txt"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "WOULD\t" + (dir / "g.txt") + "\tGBK, 1 occurrence, kept GBK\n" +
+                       "WOULD\t" + (dir / "u.txt") + "\tUTF-8, 2 occurrences, converted to GBK\n" +
+                       "WOULD\t" + (dir / "w.txt") + "\tUTF-16, 1 occurrence, converted to GBK\n");
+  const CliResult refused = Cli({"--dry-run", "-e", "gbk", dir / "t.txt"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.err.find("U+0E01 \"ก\" at line 1, column 1 has no form in it"), std::string::npos);
+  EXPECT_EQ(*ReadFile(dir / "g.txt"), Hex("BE C9 B9 AB CB BE"));
+  EXPECT_EQ(*ReadFile(dir / "u.txt"), "旧公司 旧公司");
+  for (const char* name : {"g.txt", "u.txt", "w.txt", "t.txt"}) EXPECT_FALSE(Exists(dir / name + ".bak")) << name;
+}
+
+TEST(CliBatch, JsonGivesOneObjectPerFile) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a\"b");
+  const std::string odd = dir / "\xB2\xE2.txt";  // a GBK name
+  WriteFile(odd, "ab");
+  const CliResult r = Cli({"--json", "--keep-going", "-n", "-f", "b", "-r", "c", dir / "a.txt", odd, dir / "no"});
+  EXPECT_EQ(r.exit, 1);
+  const std::string odd_shown = dir / "\\\\xB2\\\\xE2.txt";
+  EXPECT_EQ(r.out, "{\"path\":\"" + (dir / "a.txt") +
+                       "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
+                       "\"stored-as\":\"GBK\",\"converted\":false}\n"
+                       "{\"path\":\"" + odd_shown +
+                       "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
+                       "\"stored-as\":\"GBK\",\"converted\":false}\n"
+                       "{\"path\":\"" + (dir / "no") + "\",\"status\":\"failed\",\"message\":\"Cannot open file \\\"" +
+                       (dir / "no") + "\\\". No such file or directory\"}\n");
+}
+
+TEST(CliBatch, RecursiveWalksFoldersInNameOrderWithoutBackupsOrLinks) {
+  Tree tree;
+  const CliResult r = Cli({"-R", "-f", "old", "-r", "new", tree / "d"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "OK\t" + (tree / "d/a.log") + "\nOK\t" + (tree / "d/b.txt") + "\nOK\t" + (tree / "d/sub/c.txt") +
+                       "\n已转换替换完毕\n");
+  EXPECT_EQ(*ReadFile(tree / "d/c.txt.bak"), "old");
+  EXPECT_EQ(*ReadFile(tree / "outside/x.txt"), "old");
+  EXPECT_FALSE(Exists(tree / "d/c.txt.bak.bak"));
+}
+
+TEST(CliBatch, IncludeAndExcludeChooseByName) {
+  Tree tree;
+  const CliResult r = Cli({"-R", "-n", "--include", "*.txt", "--include=*.log", "--exclude", "c.*", tree / "d"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "WOULD\t" + (tree / "d/a.log") + "\tGBK, 0 occurrences, kept GBK\n" + "WOULD\t" +
+                       (tree / "d/b.txt") + "\tGBK, 0 occurrences, kept GBK\n");
+}
+
+TEST(CliBatch, WithoutRecursiveAFolderFailsLikeAnyUnopenableFile) {
+  Tree tree;
+  const CliResult r = Cli({tree / "d"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("Is a directory"), std::string::npos);
+}
+
+TEST(CliBatch, KeepGoingFinishesTheListAndNamesTheFailures) {
+  TempDir dir;
+  WriteFile(dir / "1", "a");
+  WriteFile(dir / "3", "a");
+  const CliResult r = Cli({"--keep-going", "-f", "a", "-r", "b", dir / "1", dir / "2", dir / "3"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "OK\t" + (dir / "1") + "\nOK\t" + (dir / "3") + "\n");
+  EXPECT_EQ(*ReadFile(dir / "3"), "b");
+  EXPECT_NE(r.err.find("quennow-cli: 2 files written, 2 occurrences, 0 converted, 1 failed"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("quennow-cli: failed: " + (dir / "2") + "\n"), std::string::npos);
+}
+
+TEST(CliBatch, RestorePutsTheBackupBackAndFreesItsName) {
+  TempDir dir;
+  WriteFile(dir / "f.txt", "before");
+  ASSERT_EQ(Cli({"-f", "before", "-r", "after", dir / "f.txt"}).exit, 0);
+  const CliResult preview = Cli({"--restore", "-n", dir / "f.txt"});
+  EXPECT_EQ(preview.out, "WOULD RESTORE\t" + (dir / "f.txt") + "\n");
+  EXPECT_EQ(*ReadFile(dir / "f.txt"), "after");
+  const CliResult r = Cli({"--restore", dir / "f.txt"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "RESTORED\t" + (dir / "f.txt") + "\n");
+  EXPECT_EQ(*ReadFile(dir / "f.txt"), "before");
+  EXPECT_FALSE(Exists(dir / "f.txt.bak"));
+  // Nothing left to restore: an error for that file.
+  const CliResult again = Cli({"--restore", dir / "f.txt"});
+  EXPECT_EQ(again.exit, 1);
+  EXPECT_EQ(again.err, "quennow-cli: Cannot restore file \"" + (dir / "f.txt") + "\" from \"" + (dir / "f.txt.bak") +
+                           "\". No such file or directory\n");
+}
+
+TEST(CliBatch, RecursiveRestoreUndoesOnlyWhatWasRun) {
+  Tree tree;
+  ASSERT_EQ(Cli({"-R", "--include", "b.txt", "-f", "old", "-r", "new", tree / "d"}).exit, 0);
+  const CliResult r = Cli({"--restore", "-R", tree / "d"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "RESTORED\t" + (tree / "d/b.txt") + "\n");
+  EXPECT_EQ(*ReadFile(tree / "d/b.txt"), "old");
+}
+
+TEST(CliBatch, RestoreTakesNoReplacement) {
+  EXPECT_EQ(Cli({"--restore", "-f", "a", "x"}).exit, 2);
+}
+
+// Where stdout and stderr share one terminal, no OK line may run into the
+// progress line: it is cleared before anything else is printed.
+TEST(CliBatch, ProgressIsClearedBeforeEachLine) {
+  TempDir dir;
+  WriteFile(dir / "1", "a");
+  WriteFile(dir / "2", "a");
+  std::ostringstream both;
+  ASSERT_EQ(RunCli({{dir / "1", dir / "2"}}, both, both, {true, false}), 0);
+  const std::string shown = both.str();
+  EXPECT_NE(shown.find("[1/2] " + (dir / "1")), std::string::npos) << shown;
+  for (std::size_t p = shown.find("OK\t"); p != std::string::npos; p = shown.find("OK\t", p + 1)) {
+    EXPECT_TRUE(p >= 4 && shown.compare(p - 4, 4, "\r\x1b[K") == 0) << shown;
+  }
+  // A dumb terminal, or -q: no progress line at all.
+  std::ostringstream dumb;
+  ASSERT_EQ(RunCli({{dir / "1", dir / "2"}}, dumb, dumb, {true, true}), 0);
+  EXPECT_EQ(dumb.str().find('\x1b'), std::string::npos) << dumb.str();
+  std::ostringstream quiet;
+  ASSERT_EQ(RunCli({{"-q", dir / "1", dir / "2"}}, quiet, quiet, {true, false}), 0);
+  EXPECT_EQ(quiet.str(), "OK\t" + (dir / "1") + "\nOK\t" + (dir / "2") + "\n已转换替换完毕\n");
+}
+
+TEST(CliBatch, VerboseCountsEachFile) {
+  TempDir dir;
+  WriteFile(dir / "f", "aXaXa");
+  const CliResult r = Cli({"-v", "-f", "a", "-r", "b", dir / "f"});
+  EXPECT_EQ(r.err, (dir / "f") + ": 3 replaced\n");
+}
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;  // FILE is replaced by a file holding "abc"
+  int exit;
+  std::string content;  // the file afterwards
+};
+
+class OptionSpellings : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(OptionSpellings, AreTakenAsUnixToolsTakeThem) {
+  TempDir dir;
+  WriteFile(dir / "f", "abc");
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args) {
+    if (a == "FILE") a = dir / "f";
+  }
+  EXPECT_EQ(Cli(args).exit, GetParam().exit);
+  EXPECT_EQ(*ReadFile(dir / "f"), GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliBatch, OptionSpellings,
+    ::testing::Values(ParseCase{"AttachedShortValues", {"-fb", "-rX", "FILE"}, 0, "aXc"},
+                      ParseCase{"LongWithEquals", {"--find=b", "--replace=", "FILE"}, 0, "ac"},
+                      ParseCase{"ExportAnyCase", {"-e", "UTF-8", "FILE"}, 0, "abc"},
+                      ParseCase{"ExportCp936", {"--export=CP936", "FILE"}, 0, "abc"},
+                      ParseCase{"UnknownExport", {"-e", "latin1", "FILE"}, 2, "abc"},
+                      ParseCase{"FlagWithValue", {"--dry-run=yes", "FILE"}, 2, "abc"},
+                      ParseCase{"ShortHelp", {"-h", "FILE"}, 0, "abc"},
+                      ParseCase{"ShortVersion", {"-V"}, 0, "abc"},
+                      ParseCase{"DashAloneIsAFile", {"-f", "b", "-r", "X", "FILE", "-"}, 1, "aXc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DisplayCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+class DisplayCases : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayCases, ShowBytesThatAreNotUtf8) { EXPECT_EQ(EscapeForDisplay(GetParam().text), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(CliBatch, DisplayCases,
+                         ::testing::Values(DisplayCase{"Utf8Kept", "测试/a b.txt", "测试/a b.txt"},
+                                           DisplayCase{"GbkBytes", Hex("B2 E2 CA D4"), "\\xB2\\xE2\\xCA\\xD4"},
+                                           DisplayCase{"ControlCharacters", "a\nb\x1b", "a\\x0Ab\\x1B"},
+                                           DisplayCase{"Backslash", "a\\b", "a\\\\b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GlobCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class GlobCases : public ::testing::TestWithParam<GlobCase> {};
+
+TEST_P(GlobCases, MatchLikeTheShell) {
+  EXPECT_EQ(MatchesGlob(GetParam().name, GetParam().pattern), GetParam().matches)
+      << GetParam().pattern << " " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CliBatch, GlobCases,
+                         ::testing::Values(GlobCase{"*.txt", "a.txt", true}, GlobCase{"*.txt", "a.txt.bak", false},
+                                           GlobCase{"*", "", true}, GlobCase{"a*b*c", "aXbYbZc", true},
+                                           GlobCase{"a*b*c", "aXbYbZ", false}, GlobCase{"?.log", "ab.log", false},
+                                           GlobCase{"[abc]*", "b1", true}, GlobCase{"[!abc]*", "b1", false},
+                                           GlobCase{"[a-c]?", "c9", true}, GlobCase{"[a", "[a", true},
+                                           GlobCase{"测*", "测试.txt", true}));
+
+}  // namespace
+}  // namespace quennow
