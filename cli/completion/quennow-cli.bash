@@ -1,0 +1,27 @@
+# bash completion for quennow-cli
+_quennow_cli() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  case $prev in
+    -e|--export)
+      COMPREPLY=($(compgen -W "keep gbk utf8" -- "$cur"))
+      return ;;
+    --codepage)
+      COMPREPLY=($(compgen -W "936 950 932 949 1250 1251 1252" -- "$cur"))
+      return ;;
+    -f|--find|-r|--replace|--include|--exclude)
+      return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
+      -n --dry-run --json -R --recursive --include --exclude --keep-going --restore
+      -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
+    return
+  fi
+  # Files and folders, but not the backups a run leaves behind.
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -f -- "$cur" | grep -v '\.bak$'))
+  compopt -o filenames 2>/dev/null
+}
+complete -F _quennow_cli quennow-cli
