@@ -26,21 +26,45 @@ struct CandidateBlock {
 // three bytes rarely agree by chance. `needle` holds `length` >= 1 bytes.
 //
 // Returns the first of the blocks start, start + 64, ... that has a
-// candidate or a NUL byte, or one of length 0 at the end of the text. Blocks
-// without either are passed with one test for all 64 positions: a run with
-// no match costs little more than reading the text.
-inline CandidateBlock NextCandidateBlock(const char* text, std::size_t size, std::size_t start, const char* needle,
-                                         std::size_t length) {
+// candidate or a NUL byte, or one of length 0 at the end of the text.
+//
+// This is the reference form, a byte at a time; it also scans the end of
+// the text, where the vector form's loads would reach past it, and is all
+// there is on processors without SSE2.
+inline CandidateBlock NextCandidateBlockScalar(const char* text, std::size_t size, std::size_t start,
+                                               const char* needle, std::size_t length) {
   const char first = needle[0];
   const std::size_t secondAt = length > 1 ? 1 : 0;
   const char second = needle[secondAt];
   const char last = needle[length - 1];
   CandidateBlock block;
+  for (; start < size; start += 64) {
+    block.start = start;
+    block.length = size - start < 64 ? size - start : 64;
+    for (std::size_t i = 0; i < block.length; ++i) {
+      const std::size_t p = start + i;
+      if (text[p] == '\0') block.nuls |= std::uint64_t{1} << i;
+      if (p + length <= size && text[p] == first && text[p + secondAt] == second && text[p + length - 1] == last) {
+        block.candidates |= std::uint64_t{1} << i;
+      }
+    }
+    if ((block.candidates | block.nuls) != 0) return block;
+  }
+  return CandidateBlock{size, 0, 0, 0};
+}
+
 #if defined(__SSE2__)
+// The same answer, 16 positions a compare: blocks without a candidate or a
+// NUL byte are passed with one test for all 64 positions, so a run with no
+// match costs little more than reading the text. Blocks whose loads would
+// reach past the text go to the scalar form.
+inline CandidateBlock NextCandidateBlockSse2(const char* text, std::size_t size, std::size_t start,
+                                             const char* needle, std::size_t length) {
+  const std::size_t secondAt = length > 1 ? 1 : 0;
   const __m128i zero = _mm_setzero_si128();
-  const __m128i firsts = _mm_set1_epi8(first);
-  const __m128i seconds = _mm_set1_epi8(second);
-  const __m128i lasts = _mm_set1_epi8(last);
+  const __m128i firsts = _mm_set1_epi8(needle[0]);
+  const __m128i seconds = _mm_set1_epi8(needle[secondAt]);
+  const __m128i lasts = _mm_set1_epi8(needle[length - 1]);
   // All three loads of the block's last lane stay inside the text.
   while (start < size && size - start >= 63 + length) {
     __m128i hits[4];
@@ -57,6 +81,7 @@ inline CandidateBlock NextCandidateBlock(const char* text, std::size_t size, std
       any = _mm_or_si128(any, _mm_or_si128(hits[part], nuls[part]));
     }
     if (_mm_movemask_epi8(any) != 0) {
+      CandidateBlock block;
       block.start = start;
       block.length = 64;
       for (std::size_t part = 0; part < 4; ++part) {
@@ -68,20 +93,17 @@ inline CandidateBlock NextCandidateBlock(const char* text, std::size_t size, std
     }
     start += 64;
   }
+  return NextCandidateBlockScalar(text, size, start, needle, length);
+}
 #endif
-  for (; start < size; start += 64) {
-    block.start = start;
-    block.length = size - start < 64 ? size - start : 64;
-    for (std::size_t i = 0; i < block.length; ++i) {
-      const std::size_t p = start + i;
-      if (text[p] == '\0') block.nuls |= std::uint64_t{1} << i;
-      if (p + length <= size && text[p] == first && text[p + secondAt] == second && text[p + length - 1] == last) {
-        block.candidates |= std::uint64_t{1} << i;
-      }
-    }
-    if ((block.candidates | block.nuls) != 0) return block;
-  }
-  return CandidateBlock{size, 0, 0, 0};
+
+inline CandidateBlock NextCandidateBlock(const char* text, std::size_t size, std::size_t start, const char* needle,
+                                         std::size_t length) {
+#if defined(__SSE2__)
+  return NextCandidateBlockSse2(text, size, start, needle, length);
+#else
+  return NextCandidateBlockScalar(text, size, start, needle, length);
+#endif
 }
 
 }  // namespace quennow

@@ -43,11 +43,29 @@ CandidateBlock LiteralBlock(const std::string& text, std::size_t start, const st
   return block;
 }
 
+// Each form of the scan (the scalar one runs alone on processors without
+// SSE2, and on x86-64 only for the end of a text) is held to the definition.
+using BlockScan = CandidateBlock (*)(const char*, std::size_t, std::size_t, const char*, std::size_t);
+struct ScanForm {
+  const char* name;
+  BlockScan scan;
+};
+
+class CandidateScanForms : public ::testing::TestWithParam<ScanForm> {};
+
+INSTANTIATE_TEST_SUITE_P(NextCandidateBlock, CandidateScanForms,
+                         ::testing::Values(ScanForm{"Scalar", &NextCandidateBlockScalar},
+#if defined(__SSE2__)
+                                           ScanForm{"Sse2", &NextCandidateBlockSse2},
+#endif
+                                           ScanForm{"Chosen", &NextCandidateBlock}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every start and needle length near the ends of a text, so that the
 // vectorised blocks, the short blocks at the end and the bytewise part for
 // needles reaching past the last lane all meet hits in every lane, and
 // blocks without any are passed over.
-TEST(NextCandidateBlock, GivesTheFirstBlockWithAHit) {
+TEST_P(CandidateScanForms, GivesTheFirstBlockWithAHit) {
   std::mt19937 rng(1216);
   for (int round = 0; round < 400; ++round) {
     // Sparse hits, so that many blocks are empty.
@@ -63,7 +81,7 @@ TEST(NextCandidateBlock, GivesTheFirstBlockWithAHit) {
           break;
         }
       }
-      const CandidateBlock got = NextCandidateBlock(text.data(), text.size(), start, needle.data(), needle.size());
+      const CandidateBlock got = GetParam().scan(text.data(), text.size(), start, needle.data(), needle.size());
       ASSERT_EQ(got.start, expected.start) << "start " << start << " text " << ToHex(text) << " needle " << ToHex(needle);
       ASSERT_EQ(got.length, expected.length) << "start " << start;
       ASSERT_EQ(got.candidates, expected.candidates) << "start " << start;
@@ -72,14 +90,14 @@ TEST(NextCandidateBlock, GivesTheFirstBlockWithAHit) {
   }
 }
 
-TEST(NextCandidateBlock, NeverReadsPastTheText) {
+TEST_P(CandidateScanForms, NeverReadsPastTheText) {
   // Under AddressSanitizer a read past the end of the heap block fails here.
   for (std::size_t size = 1; size <= 150; ++size) {
     auto heap = std::make_unique<char[]>(size);
     std::fill(heap.get(), heap.get() + size, 'a');
     for (const std::size_t m : {std::size_t{1}, std::size_t{2}, std::size_t{17}, size, size + 1}) {
       const std::string needle(m, 'a');
-      const CandidateBlock block = NextCandidateBlock(heap.get(), size, 0, needle.data(), m);
+      const CandidateBlock block = GetParam().scan(heap.get(), size, 0, needle.data(), m);
       const std::size_t fits = m > size ? 0 : size - m + 1;  // positions where the needle fits
       EXPECT_EQ(static_cast<std::size_t>(std::popcount(block.candidates)), std::min<std::size_t>(fits, 64));
       EXPECT_EQ(block.length, fits == 0 ? 0 : std::min<std::size_t>(size, 64));
