@@ -2,6 +2,7 @@
 
 #include <unicode/ustring.h>
 
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "AnsiCodePage.h"
 #include "ConvertAll.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "UserText.h"
 
 namespace quennow {
@@ -136,20 +138,35 @@ ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, const c
   }
 }
 
-}  // namespace
+// Makes sure everything written to `out` arrived: output that went missing
+// (a full disk, a closed pipe) is a failure, or a script would take a lost
+// "OK" line for a file not done. errno is cleared before each batch of
+// output, so that a reason is given only when it is this output's own.
+void CheckOutput(std::ostream& out, bool flush) {
+  if (flush && out) out.flush();
+  if (out) return;
+  const int error = errno;
+  throw Failure("Cannot write standard output" + (error != 0 ? ". " + ErrorReason(error) : std::string()));
+}
 
-int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal) {
+// RunCli, with every failure after the command line was accepted raised.
+int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
+               SystemCalls& sys, bool& progressShown) {
   CliOptions options;
   std::optional<AnsiCodePage> page;
   RunSettings settings;
   try {
     options = ParseArguments(args);
     if (options.help) {
+      errno = 0;
       out << kUsage << "\n" << kHelp;
+      CheckOutput(out, true);
       return CliExitDone;
     }
     if (options.version) {
+      errno = 0;
       out << "quennow-cli " << QUENNOW_VERSION << "\n";
+      CheckOutput(out, true);
       return CliExitDone;
     }
     if (options.files.empty()) throw UsageError{"no FILE given"};
@@ -169,21 +186,43 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 
   const std::size_t total = options.files.size();
   const bool progress = terminal.errIsTerminal && total > 1;
+  ConvertAll(
+      *page, options.files, settings,
+      [&](std::size_t i) {
+        // Checked after each line without flushing: a buffer that cannot be
+        // written out ends the run at this file, as a failed file would.
+        errno = 0;
+        out << "OK\t" << options.files[i] << "\n";
+        CheckOutput(out, false);
+        if (progress) {
+          err << "\r\x1b[K[" << (i + 1) << "/" << total << "] " << options.files[i] << std::flush;
+          progressShown = true;
+        }
+      },
+      sys);
+  if (progress) err << "\r\x1b[K" << std::flush;
+  progressShown = false;
+  errno = 0;
+  out << "已转换替换完毕\n";
+  CheckOutput(out, true);
+  return CliExitDone;
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
+           SystemCalls& sys) {
+  bool progressShown = false;
   try {
-    ConvertAll(*page, options.files, settings, [&](std::size_t i) {
-      out << "OK\t" << options.files[i] << "\n";
-      if (progress) err << "\r\x1b[K[" << (i + 1) << "/" << total << "] " << options.files[i] << std::flush;
-    });
-  } catch (const std::exception& e) {
+    return RunChecked(args, out, err, terminal, sys, progressShown);
+  } catch (...) {
+    // The lines of the files done go out before the failure's message.
     out.flush();
-    if (progress) err << "\r\x1b[K";
-    err << e.what() << "\n";
+    if (progressShown) err << "\r\x1b[K";
+    err << UserMessageOf(std::current_exception()) << "\n";
+    err.flush();
     return CliExitFailure;
   }
-  if (progress) err << "\r\x1b[K" << std::flush;
-  out << "已转换替换完毕\n";
-  out.flush();
-  return CliExitDone;
 }
 
 }  // namespace quennow
