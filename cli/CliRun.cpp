@@ -219,7 +219,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     // The lines of the files done go out before the failure's message.
     out.flush();
     if (progressShown) err << "\r\x1b[K";
-    err << UserMessageOf(std::current_exception()) << "\n";
+    err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n";
     err.flush();
     return CliExitFailure;
   }

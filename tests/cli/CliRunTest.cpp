@@ -74,7 +74,7 @@ TEST(Cli, FailureStopsTheRunWithExit1) {
   const CliResult r = Cli({"-f", "a", "-r", "b", dir / "1", dir / "2", dir / "3"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "OK\t" + (dir / "1") + "\n");
-  EXPECT_EQ(r.err, "Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT) + "\n");
   EXPECT_EQ(*ReadFile(dir / "3"), "a");
 }
 
@@ -86,7 +86,7 @@ TEST(Cli, OutputThatCannotBeWrittenEndsTheRunWithExit1) {
   std::ostream out(&full);
   std::ostringstream err;
   EXPECT_EQ(RunCli(std::vector<std::string>{"-f", "a", "-r", "b", dir / "1", dir / "2"}, out, err), 1);
-  EXPECT_EQ(err.str(), "Cannot write standard output\n");
+  EXPECT_EQ(err.str(), "quennow-cli: Cannot write standard output\n");
   // The file whose line was lost is done; the run stopped after it.
   EXPECT_EQ(*ReadFile(dir / "1"), "b");
   EXPECT_EQ(*ReadFile(dir / "2"), "a");
@@ -95,7 +95,7 @@ TEST(Cli, OutputThatCannotBeWrittenEndsTheRunWithExit1) {
     std::ostream lost(&full);
     std::ostringstream reason;
     EXPECT_EQ(RunCli(std::vector<std::string>{option}, lost, reason), 1) << option;
-    EXPECT_EQ(reason.str(), "Cannot write standard output\n") << option;
+    EXPECT_EQ(reason.str(), "quennow-cli: Cannot write standard output\n") << option;
   }
 }
 
@@ -113,8 +113,8 @@ TEST(Cli, OutOfMemoryAndUnknownFailuresHaveTheWindowsText) {
     void (*raise)();
     const char* shown;
   };
-  for (const Case c : {Case{[] { throw std::bad_alloc(); }, "Out of memory\n"},
-                       Case{[] { throw 42; }, "Unknown failure\n"}}) {
+  for (const Case c : {Case{[] { throw std::bad_alloc(); }, "quennow-cli: Out of memory\n"},
+                       Case{[] { throw 42; }, "quennow-cli: Unknown failure\n"}}) {
     TempDir dir;
     WriteFile(dir / "f", "a");
     Throwing sys;
@@ -220,7 +220,7 @@ TEST(CliBinary, ExitCodesAndStreams) {
   EXPECT_EQ(*ReadFile(dir / "a.txt"), "aXc");
   const ShellResult failed = Shell(dir, "\"$CLI\" none.txt");
   EXPECT_EQ(failed.exit, 1);
-  EXPECT_EQ(failed.err, "Cannot open file \"" + (dir / "none.txt") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(failed.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". " + ErrorReason(ENOENT) + "\n");
   EXPECT_EQ(Shell(dir, "\"$CLI\"").exit, 2);
 }
 
@@ -229,7 +229,7 @@ TEST(CliBinary, DotDotIsNamedAsTried) {
   WriteFile(dir / "exists.txt", "a");
   const ShellResult r = Shell(dir, "\"$CLI\" nosuchdir/../exists.txt");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "Cannot open file \"" + (dir / "nosuchdir/../exists.txt") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "nosuchdir/../exists.txt") + "\". " + ErrorReason(ENOENT) + "\n");
   EXPECT_EQ(*ReadFile(dir / "exists.txt"), "a");
 }
 
@@ -239,7 +239,7 @@ TEST(CliBinary, FullStandardOutputIsAFailure) {
   for (const std::string args : {"-f b -r X a.txt", "--version"}) {
     const ShellResult r = Shell(dir, "\"$CLI\" " + args + " >/dev/full");
     EXPECT_EQ(r.exit, 1) << args;
-    EXPECT_EQ(r.err, "Cannot write standard output. " + ErrorReason(ENOSPC) + "\n") << args;
+    EXPECT_EQ(r.err, "quennow-cli: Cannot write standard output. " + ErrorReason(ENOSPC) + "\n") << args;
   }
   EXPECT_EQ(*ReadFile(dir / "a.txt"), "aXc");
   EXPECT_EQ(*ReadFile(dir / "a.txt.bak"), "abc");
@@ -256,7 +256,7 @@ TEST(CliBinary, OutOfMemoryIsReportedAndTheFileLeftAlone) {
   ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{1} << 30), 0);
   const ShellResult r = Shell(dir, "ulimit -v 524288 && \"$CLI\" -f a -r b big.txt");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "Out of memory\n");
+  EXPECT_EQ(r.err, "quennow-cli: Out of memory\n");
   EXPECT_FALSE(Exists(dir / "big.txt.bak"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "big.txt").c_str(), &st), 0);
@@ -274,7 +274,7 @@ TEST(CliBinary, ReasonsAreUtf8UnderAGbkLocale) {
       Shell(dir, "LOCPATH='" + locale.Folder() + "' LC_ALL=" + locale.Name() + " LANGUAGE= \"$CLI\" none.txt");
   if (r.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no Chinese system messages installed";
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "Cannot open file \"" + (dir / "none.txt") + "\". 没有那个文件或目录\n");
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". 没有那个文件或目录\n");
 }
 
 }  // namespace
