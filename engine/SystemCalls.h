@@ -24,6 +24,7 @@ class SystemCalls {
   virtual int Close(int fd);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
+  // renameat2 on paths relative to the current directory.
   virtual int Renameat2(const char* from, const char* to, unsigned flags);
   virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);

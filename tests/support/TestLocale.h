@@ -10,6 +10,10 @@
 
 #include "TempDir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quennow::testing {
 
 // Compiles the locale with localedef into a temporary folder and makes it the
@@ -28,7 +32,14 @@ class TestLocale {
     // localedef exits 1 on mere warnings and still writes the locale.
     (void)std::system(command.c_str());
     ::setenv("LOCPATH", Folder().c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc's newlocale never frees the search path it builds from LOCPATH.
+    __lsan_disable();
+#endif
     locale_ = ::newlocale(LC_ALL_MASK, name_.c_str(), static_cast<locale_t>(0));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     ::unsetenv("LOCPATH");
     if (Ok()) previous_ = ::uselocale(locale_);
   }
