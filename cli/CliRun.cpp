@@ -2,6 +2,7 @@
 
 #include <unicode/ustring.h>
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "ConvertAll.h"
 #include "DisplayText.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "FolderWalk.h"
 #include "UserText.h"
 
@@ -75,6 +77,17 @@ ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, const c
   }
 }
 
+// Makes sure everything written to `out` arrived: output that went missing
+// (a full disk, a closed pipe) is a failure, or a script would take a lost
+// "OK" line for a file not done. errno is cleared before each batch of
+// output, so that a reason is given only when it is this output's own.
+void CheckOutput(std::ostream& out) {
+  if (out) out.flush();
+  if (out) return;
+  const int error = errno;
+  throw Failure("Cannot write standard output" + (error != 0 ? ". " + ErrorReason(error) : std::string()));
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -132,6 +145,7 @@ class Report {
 
   void Done(const std::string& path, const FileOutcome& outcome) {
     ClearProgress();
+    errno = 0;
     ++files_;
     occurrences_ += outcome.occurrences;
     converted_ += outcome.Converted() ? 1 : 0;
@@ -148,7 +162,7 @@ class Report {
     } else {
       out_ << "OK\t" << path << "\n";
     }
-    out_.flush();
+    CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
       err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced"
            << (outcome.Converted() ? std::string(", converted to ") + stored : std::string()) << "\n";
@@ -157,6 +171,7 @@ class Report {
 
   void Restored(const std::string& path) {
     ClearProgress();
+    errno = 0;
     ++files_;
     if (options_.json) {
       out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
@@ -164,16 +179,17 @@ class Report {
     } else {
       out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << path << "\n";
     }
-    out_.flush();
+    CheckOutput(out_);
   }
 
   void Failed(const std::string& path, const std::string& message) {
     ClearProgress();
     failed_.push_back(path);
     if (options_.json) {
+      errno = 0;
       out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"failed\",\"message\":" << JsonString(message)
            << "}\n";
-      out_.flush();
+      CheckOutput(out_);
     }
     err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
   }
@@ -193,7 +209,6 @@ class Report {
 
   bool AnyFailed() const { return !failed_.empty(); }
 
- private:
   // The progress line goes before anything else is printed, so that no
   // line runs into it where stdout and stderr share the terminal.
   void ClearProgress() {
@@ -215,20 +230,25 @@ class Report {
   std::vector<std::string> failed_;
 };
 
-}  // namespace
-
-int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal) {
+// The run's body; failures of a file are reported and counted, and any
+// other failure (the output's own, memory) is raised to RunCli.
+int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
+               SystemCalls& sys, std::optional<Report>& report) {
   CliOptions options;
   std::optional<AnsiCodePage> page;
   RunSettings settings;
   try {
     options = ParseArguments(args);
     if (options.help) {
+      errno = 0;
       out << kUsage << "\n" << kHelp;
+      CheckOutput(out);
       return CliExitDone;
     }
     if (options.version) {
+      errno = 0;
       out << "quennow-cli " << QUENNOW_VERSION << "\n";
+      CheckOutput(out);
       return CliExitDone;
     }
     if (options.files.empty()) throw UsageError{"no FILE given"};
@@ -253,44 +273,60 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 
   const auto started = std::chrono::steady_clock::now();
   const std::vector<RunFile> files = FilesOfRun(options);
-  Report report(options, out, err, terminal, files.size());
+  report.emplace(options, out, err, terminal, files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i].path;
-    report.Starting(i, path);
+    report->Starting(i, path);
+    FileOutcome outcome;
     try {
       if (options.restore) {
         // Under -R, a file found without a backup was never run on: nothing to undo.
-        if (files[i].walked && !HasBackup(path)) continue;
+        if (files[i].walked && !HasBackup(path, sys)) continue;
         if (options.dryRun) {
-          RequireBackup(path);
+          RequireBackup(path, sys);
         } else {
-          RestoreBackup(path);
+          RestoreBackup(path, sys);
         }
-        report.Restored(path);
       } else {
-        report.Done(path, options.dryRun ? PreviewFile(*page, path, settings) : ConvertFile(*page, path, settings));
+        outcome = options.dryRun ? PreviewFile(*page, path, settings, sys) : ConvertFile(*page, path, settings, sys);
       }
-    } catch (const std::exception& e) {
-      report.Failed(path, e.what());
-      if (!options.keepGoing) {
-        report.Finish(std::chrono::steady_clock::now() - started);
-        return CliExitFailure;
-      }
-    }
-    if (!out) {
-      err << "quennow-cli: cannot write the output\n";
+    } catch (const std::exception&) {
+      report->Failed(path, UserMessageOf(std::current_exception()));
+      if (options.keepGoing) continue;
+      report->Finish(std::chrono::steady_clock::now() - started);
       return CliExitFailure;
     }
+    if (options.restore) {
+      report->Restored(path);
+    } else {
+      report->Done(path, outcome);
+    }
   }
-  report.Finish(std::chrono::steady_clock::now() - started);
-  if (report.AnyFailed()) return CliExitFailure;
-  if (!options.json && !options.restore && !options.dryRun) out << "已转换替换完毕\n";
-  out.flush();
-  if (!out) {
-    err << "quennow-cli: cannot write the output\n";
-    return CliExitFailure;
+  report->Finish(std::chrono::steady_clock::now() - started);
+  if (report->AnyFailed()) return CliExitFailure;
+  if (!options.json && !options.restore && !options.dryRun) {
+    errno = 0;
+    out << "已转换替换完毕\n";
+    CheckOutput(out);
   }
   return CliExitDone;
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
+           SystemCalls& sys) {
+  std::optional<Report> report;
+  try {
+    return RunChecked(args, out, err, terminal, sys, report);
+  } catch (...) {
+    // The lines of the files done go out before the failure's message.
+    out.flush();
+    if (report) report->ClearProgress();
+    err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n";
+    err.flush();
+    return CliExitFailure;
+  }
 }
 
 }  // namespace quennow

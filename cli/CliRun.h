@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "SystemCalls.h"
+
 namespace quennow {
 
 enum CliExit : int {
@@ -19,8 +21,10 @@ struct CliTerminal {
   bool dumb = false;           // TERM=dumb: the terminal cannot clear a line
 };
 
-// `args` are the arguments after the program's name, byte for byte.
+// `args` are the arguments after the program's name, byte for byte. Any
+// failure, the program's own output included, is reported on `err` and ends
+// with CliExitFailure; nothing escapes.
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-           const CliTerminal& terminal = {});
+           const CliTerminal& terminal = {}, SystemCalls& sys = SystemCalls::Real());
 
 }  // namespace quennow

@@ -1,5 +1,9 @@
 #include "ConvertAll.h"
 
+#include <cerrno>
+
+#include "Failure.h"
+#include "FailureText.h"
 #include "Replacement.h"
 #include "TextFile.h"
 
@@ -30,6 +34,17 @@ FileOutcome PrepareFile(const AnsiCodePage& page, const std::string& path, const
   return outcome;
 }
 
+// Renames the file to its backup name. A backup that is already there (from
+// an earlier run, or an earlier row with this path) is kept, and the file is
+// then rewritten in place. Any other reason to fail refuses the file before
+// anything is written: rewriting it without a backup would lose the original.
+void MoveToBackup(const std::string& path, SystemCalls& sys) {
+  const std::string backup = BackupName(path);
+  if (sys.RenameNoReplace(path.c_str(), backup.c_str()) == 0) return;
+  const int error = errno;
+  if (error != EEXIST) throw Failure(CannotCreateText(backup, error, sys));
+}
+
 }  // namespace
 
 std::string BackupName(const std::string& path) { return path + ".bak"; }
@@ -39,10 +54,7 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
   ByteText bytes;
   FileOwnership ownership;
   const FileOutcome outcome = PrepareFile(page, path, settings, sys, bytes, ownership);
-  // A failed rename is deliberately ignored: the backup of an earlier run
-  // (or an earlier row with this path) is kept, and the file is rewritten
-  // in place.
-  (void)sys.RenameNoReplace(path.c_str(), BackupName(path).c_str());
+  MoveToBackup(path, sys);
   WriteWholeFile(path, bytes, ownership, sys);
   return outcome;
 }

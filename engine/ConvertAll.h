@@ -30,8 +30,10 @@ struct FileOutcome {
 
 // One file: read, tell its encoding (EncodingOf), replace, work out the
 // bytes to store (refusing a conversion that is not exact), rename the file
-// to "<path>.bak" (never replacing anything there; a failed rename is ignored
-// and the file is then rewritten in place), write the bytes at the path.
+// to "<path>.bak" (never replacing anything there: when that name is taken
+// the file is rewritten in place; when the rename fails for any other reason
+// the file is refused with "Cannot create file "<path>.bak". <reason>" and
+// nothing is written), write the bytes at the path.
 // Throws Failure for the first step that fails; everything that can fail on
 // the file's content fails before the file moves.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,

@@ -1,6 +1,13 @@
 #include "FailureText.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
 #include <cstring>
+#include <new>
+#include <string_view>
 #include <vector>
 
 namespace quennow {
@@ -13,30 +20,101 @@ std::string FullPath(const std::string& path, SystemCalls& sys) {
     if (cwd.empty()) return path;
     absolute = cwd + "/" + path;
   }
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= absolute.size()) {
-    std::size_t slash = absolute.find('/', start);
-    if (slash == std::string::npos) slash = absolute.size();
-    const std::string part = absolute.substr(start, slash - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+  // Only what cannot change how the system resolves the path is tidied:
+  // repeated slashes, and "." parts that have another part after them
+  // ("a/./b" needs a searchable folder a, as "a/b" does; a closing "a/."
+  // needs one where "a" would not). ".." stays: the system takes it from
+  // the folder really reached, which may be a symlink's target or missing.
+  std::vector<std::string_view> parts;
+  const std::string_view text(absolute);
+  std::size_t start = 1;
+  while (start <= text.size()) {
+    std::size_t slash = text.find('/', start);
+    if (slash == std::string_view::npos) slash = text.size();
+    if (slash > start) parts.push_back(text.substr(start, slash - start));
     start = slash + 1;
   }
   std::string full;
-  for (const std::string& part : parts) full += "/" + part;
+  full.reserve(absolute.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "." && i + 1 < parts.size()) continue;
+    full += '/';
+    full += parts[i];
+  }
   // A path naming a folder keeps its closing slash, as the user wrote it.
-  if (full.empty() || absolute.back() == '/') full += "/";
+  if (full.empty() || absolute.back() == '/') full += '/';
   return full;
 }
 
-std::string ErrorReason(int errorNumber) {
+namespace {
+
+// An iconv conversion that is closed on every way out.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : handle_(::iconv_open(to, from)) {}
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() {
+    if (Ok()) ::iconv_close(handle_);
+  }
+  bool Ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole of `text` converted, or false when any of it does not convert.
+  bool Convert(const std::string& text, std::string& result) {
+    result.assign(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = result.data();
+    std::size_t outLeft = result.size();
+    if (::iconv(handle_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
+        ::iconv(handle_, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+      return false;
+    }
+    result.resize(result.size() - outLeft);
+    return true;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+bool IsAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The untranslated (English, ASCII) description, whatever the locale.
+std::string UntranslatedReason(int errorNumber) {
+  const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (c == static_cast<locale_t>(0)) return "Error " + std::to_string(errorNumber);
+  std::string reason = ::strerror_l(errorNumber, c);
+  ::freelocale(c);
+  return reason;
+}
+
+// The system's description as UTF-8. strerror_r gives it in the encoding of
+// the locale's character type (GBK under zh_CN.GBK, for one), while every
+// text the programs show or print is UTF-8.
+std::string Utf8Reason(int errorNumber) {
   char buffer[512];
-  // The GNU strerror_r returns the text, in the locale of LC_MESSAGES.
+  // The GNU strerror_r returns the text, in the language of LC_MESSAGES.
   std::string reason = strerror_r(errorNumber, buffer, sizeof buffer);
+  if (IsAscii(reason)) return reason;
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (std::strcmp(codeset, "UTF-8") == 0) return reason;
+  Converter toUtf8("UTF-8", codeset);
+  std::string utf8;
+  if (toUtf8.Ok() && toUtf8.Convert(reason, utf8)) return utf8;
+  // Never show bytes that are not UTF-8: the English text instead.
+  return UntranslatedReason(errorNumber);
+}
+
+}  // namespace
+
+std::string ErrorReason(int errorNumber) {
+  std::string reason = Utf8Reason(errorNumber);
   while (!reason.empty() &&
          (static_cast<unsigned char>(reason.back()) <= 32 || reason.back() == '.')) {
     reason.pop_back();
@@ -54,6 +132,27 @@ std::string CannotOpenText(const std::string& path, const std::string& reason, S
 
 std::string CannotCreateText(const std::string& path, int errorNumber, SystemCalls& sys) {
   return "Cannot create file \"" + FullPath(path, sys) + "\". " + ErrorReason(errorNumber);
+}
+
+std::string UserMessageOf(std::exception_ptr failure) noexcept {
+  // Both fixed texts fit in std::string's own room (up to 15 bytes), so
+  // making them allocates nothing, which matters once memory has run out.
+  static constexpr const char* kOutOfMemory = "Out of memory";
+  static constexpr const char* kUnknownFailure = "Unknown failure";
+  if (!failure) return kUnknownFailure;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (const std::exception& e) {
+    try {
+      return e.what();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+  } catch (...) {
+  }
+  return kUnknownFailure;
 }
 
 }  // namespace quennow

@@ -45,22 +45,61 @@ int SystemCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 
-int SystemCalls::RenameNoReplace(const char* from, const char* to) {
-  // rename() would silently replace the target; RENAME_NOREPLACE refuses.
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-  // File systems without RENAME_NOREPLACE: link() fails on an existing target.
-  if (::link(from, to) != 0) return -1;
-  if (::unlink(from) != 0) {
-    const int saved = errno;
-    ::unlink(to);
-    errno = saved;
-    return -1;
-  }
-  return 0;
+int SystemCalls::Renameat2(const char* from, const char* to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
+int SystemCalls::Link(const char* from, const char* to) { return ::link(from, to); }
+
+int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
 int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+namespace {
+
+// The errors with which a file system says it lacks RENAME_NOREPLACE.
+bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+
+// The errors with which a file system says it cannot make this hard link
+// (none at all, or none more for this file); a rename may still work.
+bool LinkUnsupported(int error) {
+  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EMLINK;
+}
+
+// Undoes a half-done step without losing the errno that made it fail.
+void RemoveKeepingErrno(SystemCalls& sys, const char* path) {
+  const int saved = errno;
+  (void)sys.Unlink(path);
+  errno = saved;
+}
+
+}  // namespace
+
+int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+  // rename() alone would silently replace the target.
+  if (Renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
+  if (!NoReplaceUnsupported(errno)) return -1;
+
+  // link() fails with EEXIST on an existing target. Linux links a symlink
+  // itself, not what it points to, just as a rename moves the link.
+  if (Link(from, to) == 0) {
+    if (Unlink(from) == 0) return 0;
+    RemoveKeepingErrno(*this, to);
+    return -1;
+  }
+  if (!LinkUnsupported(errno)) return -1;
+
+  // Neither: take the name first, exclusively, so that the rename can only
+  // ever replace the empty file made here. (Another program that removes
+  // the reservation and puts its own file there in between could still be
+  // replaced; no call short of the two above can rule that out.)
+  const int reservation = Open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (reservation < 0) return -1;
+  (void)Close(reservation);
+  if (Rename(from, to) == 0) return 0;
+  RemoveKeepingErrno(*this, to);
+  return -1;
+}
 
 int SystemCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 

@@ -24,8 +24,10 @@ class SystemCalls {
   virtual int Close(int fd);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
-  // Renames without ever replacing an existing target (fails with EEXIST).
-  virtual int RenameNoReplace(const char* from, const char* to);
+  // renameat2 on paths relative to the current directory.
+  virtual int Renameat2(const char* from, const char* to, unsigned flags);
+  virtual int Link(const char* from, const char* to);
+  virtual int Unlink(const char* path);
   // Renames, replacing a file at the target (POSIX rename).
   virtual int Rename(const char* from, const char* to);
   virtual int Lstat(const char* path, struct stat* st);
@@ -34,6 +36,14 @@ class SystemCalls {
 
   // The real operating system.
   static SystemCalls& Real();
+
+  // Renames `from` to `to` without ever replacing an existing target: fails
+  // with EEXIST when `to` exists (a file, folder or link of that name), and
+  // with the system's errno for any other reason, moving nothing. Uses
+  // renameat2(RENAME_NOREPLACE); on file systems without it, link() +
+  // unlink(); on those without hard links too, a reservation of the name
+  // made with O_CREAT|O_EXCL that rename() then takes over.
+  int RenameNoReplace(const char* from, const char* to);
 };
 
 // Sizes `text` to `size` bytes (new bytes zero). A large buffer first asks the

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "FailureText.h"
+#include "FaultySystemCalls.h"
 #include "TempDir.h"
+#include "TestLocale.h"
 
 namespace quennow {
 namespace {
@@ -26,11 +32,18 @@ struct CliResult {
   std::string err;
 };
 
-CliResult Cli(const std::vector<std::string>& args) {
+CliResult Cli(const std::vector<std::string>& args, SystemCalls& sys = SystemCalls::Real()) {
   std::ostringstream out, err;
-  const int exit = RunCli(args, out, err);
+  const int exit = RunCli(args, out, err, {}, sys);
   return {exit, out.str(), err.str()};
 }
+
+// Standard output on a full disk: takes nothing.
+class FullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
 
 TEST(Cli, ReplacesAndReportsEachFile) {
   TempDir dir;
@@ -63,6 +76,54 @@ TEST(Cli, FailureStopsTheRunWithExit1) {
   EXPECT_EQ(r.out, "OK\t" + (dir / "1") + "\n");
   EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "2") + "\". " + ErrorReason(ENOENT) + "\n");
   EXPECT_EQ(*ReadFile(dir / "3"), "a");
+}
+
+TEST(Cli, OutputThatCannotBeWrittenEndsTheRunWithExit1) {
+  TempDir dir;
+  WriteFile(dir / "1", "a");
+  WriteFile(dir / "2", "a");
+  FullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunCli(std::vector<std::string>{"-f", "a", "-r", "b", dir / "1", dir / "2"}, out, err), 1);
+  EXPECT_EQ(err.str(), "quennow-cli: Cannot write standard output\n");
+  // The file whose line was lost is done; the run stopped after it.
+  EXPECT_EQ(*ReadFile(dir / "1"), "b");
+  EXPECT_EQ(*ReadFile(dir / "2"), "a");
+  EXPECT_FALSE(Exists(dir / "2.bak"));
+  for (const char* option : {"--version", "--help"}) {
+    std::ostream lost(&full);
+    std::ostringstream reason;
+    EXPECT_EQ(RunCli(std::vector<std::string>{option}, lost, reason), 1) << option;
+    EXPECT_EQ(reason.str(), "quennow-cli: Cannot write standard output\n") << option;
+  }
+}
+
+// Failures that are not the engine's own read as the window shows them.
+TEST(Cli, OutOfMemoryAndUnknownFailuresHaveTheWindowsText) {
+  class Throwing : public testing::FaultySystemCalls {
+   public:
+    void (*raise)() = nullptr;
+    int Open(const char*, int, mode_t) override {
+      raise();
+      return -1;
+    }
+  };
+  struct Case {
+    void (*raise)();
+    const char* shown;
+  };
+  for (const Case c : {Case{[] { throw std::bad_alloc(); }, "quennow-cli: Out of memory\n"},
+                       Case{[] { throw 42; }, "quennow-cli: Unknown failure\n"}}) {
+    TempDir dir;
+    WriteFile(dir / "f", "a");
+    Throwing sys;
+    sys.raise = c.raise;
+    const CliResult r = Cli({"-f", "a", "-r", "b", dir / "f"}, sys);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, c.shown);
+    EXPECT_EQ(*ReadFile(dir / "f"), "a");
+  }
 }
 
 TEST(Cli, DoubleDashMakesEverythingAFile) {
@@ -132,20 +193,88 @@ TEST(Cli, HelpAndVersionTouchNothing) {
 }
 
 // The built program itself, as scripts call it.
+struct ShellResult {
+  int exit;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` in `dir` with the program as $CLI; stdout and stderr are
+// caught in files unless the command redirects them itself.
+ShellResult Shell(const TempDir& dir, const std::string& command) {
+  const std::string run = "cd '" + dir.Path().string() + "' && CLI='" + QUENNOW_CLI_PATH + "' && { " + command +
+                          "; } >.out 2>.err";
+  const int status = std::system(run.c_str());
+  ShellResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, *ReadFile(dir / ".out"), *ReadFile(dir / ".err")};
+  ::unlink((dir / ".out").c_str());
+  ::unlink((dir / ".err").c_str());
+  return result;
+}
+
 TEST(CliBinary, ExitCodesAndStreams) {
   TempDir dir;
   WriteFile(dir / "a.txt", "abc");
-  const std::string cli = QUENNOW_CLI_PATH;
-  const std::string run = "cd '" + dir.Path().string() + "' && '" + cli + "' -f b -r X a.txt >out 2>err";
-  EXPECT_EQ(std::system(run.c_str()), 0);
-  EXPECT_EQ(*ReadFile(dir / "out"), "OK\ta.txt\n已转换替换完毕\n");
+  const ShellResult done = Shell(dir, "\"$CLI\" -f b -r X a.txt");
+  EXPECT_EQ(done.exit, 0);
+  EXPECT_EQ(done.out, "OK\ta.txt\n已转换替换完毕\n");
   EXPECT_EQ(*ReadFile(dir / "a.txt"), "aXc");
-  const std::string fail = "cd '" + dir.Path().string() + "' && '" + cli + "' none.txt >out 2>err";
-  const int status = std::system(fail.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadFile(dir / "err")->rfind("quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". ", 0), 0u);
-  const std::string usage = "'" + cli + "' 2>/dev/null";
-  EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), 2);
+  const ShellResult failed = Shell(dir, "\"$CLI\" none.txt");
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_EQ(failed.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(Shell(dir, "\"$CLI\"").exit, 2);
+}
+
+TEST(CliBinary, DotDotIsNamedAsTried) {
+  TempDir dir;
+  WriteFile(dir / "exists.txt", "a");
+  const ShellResult r = Shell(dir, "\"$CLI\" nosuchdir/../exists.txt");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "nosuchdir/../exists.txt") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(*ReadFile(dir / "exists.txt"), "a");
+}
+
+TEST(CliBinary, FullStandardOutputIsAFailure) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "abc");
+  for (const std::string args : {"-f b -r X a.txt", "--version"}) {
+    const ShellResult r = Shell(dir, "\"$CLI\" " + args + " >/dev/full");
+    EXPECT_EQ(r.exit, 1) << args;
+    EXPECT_EQ(r.err, "quennow-cli: Cannot write standard output. " + ErrorReason(ENOSPC) + "\n") << args;
+  }
+  EXPECT_EQ(*ReadFile(dir / "a.txt"), "aXc");
+  EXPECT_EQ(*ReadFile(dir / "a.txt.bak"), "abc");
+}
+
+// Memory really running out: a 1 GiB file (sparse, so it costs no disk)
+// under a 512 MiB address-space limit.
+TEST(CliBinary, OutOfMemoryIsReportedAndTheFileLeftAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#else
+  TempDir dir;
+  WriteFile(dir / "big.txt", "");
+  ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{1} << 30), 0);
+  const ShellResult r = Shell(dir, "ulimit -v 524288 && \"$CLI\" -f a -r b big.txt");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "quennow-cli: Out of memory\n");
+  EXPECT_FALSE(Exists(dir / "big.txt.bak"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "big.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, off_t{1} << 30);
+#endif
+}
+
+// Under a GBK locale the system's reason comes in GBK; the program prints
+// everything in UTF-8.
+TEST(CliBinary, ReasonsAreUtf8UnderAGbkLocale) {
+  testing::TestLocale locale("zh_CN", "GBK");
+  if (!locale.Ok()) GTEST_SKIP() << "cannot make the locale zh_CN.GBK";
+  TempDir dir;
+  const ShellResult r =
+      Shell(dir, "LOCPATH='" + locale.Folder() + "' LC_ALL=" + locale.Name() + " LANGUAGE= \"$CLI\" none.txt");
+  if (r.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no Chinese system messages installed";
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". 没有那个文件或目录\n");
 }
 
 }  // namespace

@@ -114,8 +114,29 @@ TEST(ConvertAll, RelativePathsResolveAgainstTheCurrentDirectory) {
   WriteFile("sub/r.txt", "a");
   EXPECT_EQ(RunOver({"sub/r.txt"}, kAToB).failure, "");
   EXPECT_EQ(*ReadFile(dir / "sub/r.txt.bak"), "a");
-  EXPECT_EQ(RunOver({"sub/../gone.txt"}, kAToB).failure,
-            "Cannot open file \"" + (dir / "gone.txt") + "\". " + ErrorReason(ENOENT));
+}
+
+// ".." is resolved by the system through the folders it reaches: the message
+// names the path as tried, never a file that text-folding would point at.
+TEST(ConvertAll, DotDotIsNamedAsTheSystemTriedIt) {
+  TempDir dir;
+  testing::CurrentDirectory cd(dir.Path());
+  WriteFile("exists.txt", "a");
+  ASSERT_EQ(::mkdir("deep", 0700), 0);
+  ASSERT_EQ(::mkdir("deep/sub", 0700), 0);
+  ASSERT_EQ(::symlink("deep/sub", "link"), 0);
+  WriteFile("deep/x.txt", "a");
+  // No folder "nosuchdir": the open fails although exists.txt is there.
+  EXPECT_EQ(RunOver({"nosuchdir/../exists.txt"}, kAToB).failure,
+            "Cannot open file \"" + (dir / "nosuchdir/../exists.txt") + "\". " + ErrorReason(ENOENT));
+  EXPECT_EQ(*ReadFile(dir / "exists.txt"), "a");
+  // Through the link ".." is deep, not the current folder.
+  EXPECT_EQ(RunOver({"link/../exists.txt"}, kAToB).failure,
+            "Cannot open file \"" + (dir / "link/../exists.txt") + "\". " + ErrorReason(ENOENT));
+  EXPECT_EQ(RunOver({"link/../x.txt"}, kAToB).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "deep/x.txt"), "b");
+  EXPECT_EQ(*ReadFile(dir / "deep/x.txt.bak"), "a");
+  EXPECT_EQ(*ReadFile(dir / "exists.txt"), "a");
 }
 
 TEST(ConvertAll, CreateFailingAfterRenameLeavesContentOnlyInBackup) {
@@ -129,15 +150,66 @@ TEST(ConvertAll, CreateFailingAfterRenameLeavesContentOnlyInBackup) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
 }
 
-TEST(ConvertAll, CreateFailingAfterFailedRenameLeavesFileUntouched) {
+TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
   TempDir dir;
   WriteFile(dir / "f", "original");
+  WriteFile(dir / "f.bak", "old backup");
   testing::FaultySystemCalls sys;
   sys.createError = EROFS;
-  sys.failRename = true;
-  EXPECT_NE(RunOver({dir / "f"}, kAToB, sys).failure, "");
+  EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure,
+            "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EROFS));
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
-  EXPECT_FALSE(Exists(dir / "f.bak"));
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
+}
+
+// Without its backup a file is never rewritten: any failed rename but a
+// taken backup name refuses the file, and nothing on disk changes.
+TEST(ConvertAll, RenameFailingForAnotherReasonRefusesTheFile) {
+  for (const int error : {EACCES, EROFS, EIO, ENOSPC}) {
+    TempDir dir;
+    WriteFile(dir / "1", "a");
+    WriteFile(dir / "f", "original");
+    testing::FaultySystemCalls sys;
+    sys.renameat2Error = error;
+    const RunOutcome outcome = RunOver({dir / "f", dir / "1"}, kAToB, sys);
+    EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f.bak") + "\". " + ErrorReason(error));
+    EXPECT_TRUE(outcome.done.empty());
+    EXPECT_EQ(*ReadFile(dir / "f"), "original");
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+    EXPECT_EQ(*ReadFile(dir / "1"), "a");  // the run ended there
+  }
+}
+
+TEST(ConvertAll, NameWhoseBackupNameIsTooLongIsRefused) {
+  TempDir dir;
+  testing::CurrentDirectory cd(dir.Path());
+  const std::string name(253, 'n');  // a valid name; with ".bak" over NAME_MAX
+  WriteFile(name, "original");
+  EXPECT_EQ(RunOver({name}, kAToB).failure,
+            "Cannot create file \"" + (dir / name) + ".bak\". " + ErrorReason(ENAMETOOLONG));
+  EXPECT_EQ(*ReadFile(dir / name), "original");
+}
+
+// Where the file system lacks RENAME_NOREPLACE, or hard links too, the run
+// still backs up a new file and keeps an existing backup.
+TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
+  struct Case {
+    int renameat2Error;
+    int linkError;
+  };
+  for (const Case c : {Case{EINVAL, 0}, Case{EINVAL, EPERM}}) {
+    TempDir dir;
+    WriteFile(dir / "f", "a");
+    testing::FaultySystemCalls sys;
+    sys.renameat2Error = c.renameat2Error;
+    sys.linkError = c.linkError;
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep}, sys).failure, "");
+    EXPECT_EQ(*ReadFile(dir / "f"), "aa");
+    EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep}, sys).failure, "");
+    EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
+    EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+  }
 }
 
 TEST(ConvertAll, ShortWriteKeepsOriginalUnderBackup) {

@@ -44,16 +44,46 @@ TEST(Permissions, UnreadableFileFailsTheOpenAndStaysPut) {
   EXPECT_EQ(*ReadFile(path), "a");
 }
 
-TEST(Permissions, FileThatCannotBeReplacedFailsTheCreateAndStaysPut) {
+// A folder where an ordinary user may create no names, holding a file that
+// they may or may not write, with or without a backup already there.
+struct FolderCase {
+  const char* name;
+  mode_t fileMode;
+  bool backupExists;
+  const char* failsOn;  // appended to the path to name what failed; nullptr: no failure
+  const char* content;  // what the path holds afterwards
+};
+
+class ClosedFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ClosedFolder, NeverRewritesAFileWithoutItsBackup) {
+  const FolderCase& c = GetParam();
   TempDir dir;
-  const std::string path = dir / "readonly.txt";
+  const std::string path = dir / "f.txt";
   WriteFile(path, "a");
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // no rename, no new file for others
-  EXPECT_EQ(RunAsUser(path), "Cannot create file \"" + path + "\". " + ErrorReason(EACCES));
-  EXPECT_FALSE(Exists(path + ".bak"));
-  EXPECT_EQ(*ReadFile(path), "a");
+  if (c.backupExists) WriteFile(path + ".bak", "old backup");
+  ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // no new names for others
+  const std::string failure = RunAsUser(path);
+  if (c.failsOn == nullptr) {
+    EXPECT_EQ(failure, "no failure");
+  } else {
+    EXPECT_EQ(failure, "Cannot create file \"" + path + c.failsOn + "\". " + ErrorReason(EACCES));
+  }
+  EXPECT_EQ(*ReadFile(path), c.content);
+  if (c.backupExists) {
+    EXPECT_EQ(*ReadFile(path + ".bak"), "old backup");
+  } else {
+    EXPECT_FALSE(Exists(path + ".bak"));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Permissions, ClosedFolder,
+                         ::testing::Values(FolderCase{"ReadOnlyFile", 0644, false, ".bak", "a"},
+                                           FolderCase{"WritableFile", 0666, false, ".bak", "a"},
+                                           FolderCase{"ReadOnlyFileWithBackup", 0644, true, "", "a"},
+                                           FolderCase{"WritableFileWithBackup", 0666, true, nullptr, "b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quennow

@@ -150,7 +150,7 @@ TEST(TextFile, OpenFailuresNameTheFullPath) {
   testing::CurrentDirectory cd(dir.Path());
   ::mkdir((dir / "folder").c_str(), 0700);
   ExpectFailure([] { ReadTextFile("sub/../missing.txt"); },
-                "Cannot open file \"" + (dir / "missing.txt") + "\". " + ErrorReason(ENOENT));
+                "Cannot open file \"" + (dir / "sub/../missing.txt") + "\". " + ErrorReason(ENOENT));
   ExpectFailure([] { ReadTextFile("folder"); },
                 "Cannot open file \"" + (dir / "folder") + "\". " + ErrorReason(EISDIR));
   ExpectFailure([] { ReadTextFile(""); }, "Cannot open file \"\". " + ErrorReason(ENOENT));

@@ -1,6 +1,6 @@
 #pragma once
 // The real system, with one chosen call made to fail the way a full disk, a
-// shrinking file or a refused create would.
+// shrinking file, a refused create or a file system that lacks a call would.
 
 #include <fcntl.h>
 
@@ -22,8 +22,6 @@ class FaultySystemCalls : public SystemCalls {
   // Reads deliver at most this many bytes in all, then report end of file.
   std::size_t readBudget = static_cast<std::size_t>(-1);
   bool failClose = false;
-  bool failRename = false;
-  int renames = 0;
   int opens = 0;
   int closes = 0;
 
@@ -60,13 +58,34 @@ class FaultySystemCalls : public SystemCalls {
     }
     return result;
   }
-  int RenameNoReplace(const char* from, const char* to) override {
-    ++renames;
-    if (failRename) {
-      errno = EACCES;
-      return -1;
-    }
-    return SystemCalls::RenameNoReplace(from, to);
+  // Each fails with its errno instead of running; 0: it runs. A file system
+  // without RENAME_NOREPLACE answers renameat2 with EINVAL, one without hard
+  // links answers link with EPERM.
+  int renameat2Error = 0;
+  int linkError = 0;
+  int renameError = 0;
+  // Unlinking this path fails with unlinkError.
+  std::string failUnlinkOf;
+  int unlinkError = EACCES;
+
+  int Renameat2(const char* from, const char* to, unsigned flags) override {
+    return Fail(renameat2Error) ? -1 : SystemCalls::Renameat2(from, to, flags);
+  }
+  int Link(const char* from, const char* to) override {
+    return Fail(linkError) ? -1 : SystemCalls::Link(from, to);
+  }
+  int Rename(const char* from, const char* to) override {
+    return Fail(renameError) ? -1 : SystemCalls::Rename(from, to);
+  }
+  int Unlink(const char* path) override {
+    return Fail(path == failUnlinkOf ? unlinkError : 0) ? -1 : SystemCalls::Unlink(path);
+  }
+
+ private:
+  static bool Fail(int error) {
+    if (error == 0) return false;
+    errno = error;
+    return true;
   }
 };
 

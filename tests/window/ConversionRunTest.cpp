@@ -8,6 +8,7 @@
 #include "FailureText.h"
 #include "FormHarness.h"
 #include "TempFolder.h"
+#include "TestLocale.h"
 
 namespace quennow::testing {
 namespace {
@@ -92,6 +93,39 @@ TEST(StartButtonTest, FailureOnTheSecondOfThreeStopsThereAndShowsTheFullPath) {
   EXPECT_FALSE(Exists(missing + ".bak"));
   EXPECT_EQ(Content(third), kGbkChinaMiddle);
   EXPECT_FALSE(Exists(third + ".bak"));
+}
+
+// A file is never rewritten without its backup: when "<path>.bak" cannot be
+// made (here its name is too long) the row fails and nothing changes.
+TEST(StartButtonTest, FileWhoseBackupCannotBeMadeIsRefused) {
+  TempFolder folder;
+  const std::string path = folder.Write(std::string(253, 'n'), kGbkChinaMiddle);
+  FormHarness harness({path});
+  SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
+
+  harness.Click("Button1");
+
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error("Cannot create file \"" + path + ".bak\". " +
+                                                                 ErrorReason(ENAMETOOLONG) + ".")});
+  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("待命")});
+  EXPECT_EQ(Content(path), kGbkChinaMiddle);
+}
+
+// Under a GBK locale the system's reason is GBK; the box shows it readably.
+TEST(StartButtonTest, ReasonReadsRightUnderAGbkLocale) {
+  TestLocale locale("zh_CN", "GBK");
+  if (!locale.Ok()) GTEST_SKIP() << "cannot make the locale zh_CN.GBK";
+  if (ErrorReason(ENOENT).find("No such file") != std::string::npos) {
+    GTEST_SKIP() << "no Chinese system messages installed";
+  }
+  TempFolder folder;
+  const std::string missing = folder / "gone.txt";
+  FormHarness harness({missing});
+
+  harness.Click("Button1");
+
+  EXPECT_EQ(harness.dialogs.calls,
+            std::vector<DialogCall>{Error("Cannot open file \"" + missing + "\". 没有那个文件或目录.")});
 }
 
 // After a failed run the window goes on: the same list can be run again.

@@ -1,0 +1,140 @@
+// Renaming without replacing, on each of the three ways a file system may
+// offer: renameat2(RENAME_NOREPLACE), link() + unlink(), and a reservation of
+// the name taken over by rename(). The file system under the tests has the
+// first; the seam makes the others answer as file systems without them do,
+// and everything else happens on disk.
+
+#include "SystemCalls.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "FaultySystemCalls.h"
+#include "TempDir.h"
+
+namespace quennow {
+namespace {
+
+using testing::FaultySystemCalls;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct FallbackCase {
+  const char* name;
+  int renameat2Error;  // 0: renameat2 works
+  int linkError;       // 0: link works
+};
+
+class RenameNoReplaceTest : public ::testing::TestWithParam<FallbackCase> {
+ protected:
+  RenameNoReplaceTest() {
+    sys.renameat2Error = GetParam().renameat2Error;
+    sys.linkError = GetParam().linkError;
+  }
+
+  // Renames and returns 0 or the errno of the failure.
+  int Move(const std::string& from, const std::string& to) {
+    errno = 0;
+    return sys.RenameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+  FaultySystemCalls sys;
+};
+
+TEST_P(RenameNoReplaceTest, MovesTheFileToAFreeName) {
+  WriteFile(dir / "f", "original");
+  EXPECT_EQ(Move(dir / "f", dir / "f.bak"), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f.bak"}));
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
+}
+
+TEST_P(RenameNoReplaceTest, NeverReplacesAFileOrFolderOfThatName) {
+  WriteFile(dir / "f", "original");
+  WriteFile(dir / "f.bak", "old backup");
+  ASSERT_EQ(::mkdir((dir / "g.bak").c_str(), 0700), 0);
+  WriteFile(dir / "g", "other");
+  EXPECT_EQ(Move(dir / "f", dir / "f.bak"), EEXIST);
+  EXPECT_EQ(Move(dir / "g", dir / "g.bak"), EEXIST);
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
+  EXPECT_EQ(*ReadFile(dir / "g"), "other");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "f.bak", "g", "g.bak"}));
+}
+
+TEST_P(RenameNoReplaceTest, NameTooLongMovesNothingAndLeavesNothingBehind) {
+  const std::string name(253, 'n');  // fits; with ".bak" it is over NAME_MAX
+  WriteFile(dir / name, "original");
+  EXPECT_EQ(Move(dir / name, dir / (name + ".bak")), ENAMETOOLONG);
+  EXPECT_EQ(Names(), (std::vector<std::string>{name}));
+  EXPECT_EQ(*ReadFile(dir / name), "original");
+}
+
+TEST_P(RenameNoReplaceTest, MissingFileMovesNothingAndLeavesNothingBehind) {
+  EXPECT_EQ(Move(dir / "gone", dir / "gone.bak"), ENOENT);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemCalls, RenameNoReplaceTest,
+                         ::testing::Values(FallbackCase{"Renameat2", 0, 0},
+                                           FallbackCase{"LinkWhereNoReplaceIsInvalid", EINVAL, 0},
+                                           FallbackCase{"LinkWhereRenameat2IsMissing", ENOSYS, 0},
+                                           FallbackCase{"ReservationWhereLinksAreRefused", EINVAL, EPERM},
+                                           FallbackCase{"ReservationWhereNothingIsSupported", ENOTSUP, ENOTSUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemCalls, OtherRenameat2FailuresAreNotRetriedAnotherWay) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  FaultySystemCalls sys;
+  sys.renameat2Error = EACCES;
+  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(testing::Exists(dir / "f.bak"));
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+}
+
+TEST(SystemCalls, LinkWhoseOriginalCannotBeRemovedIsUndone) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  FaultySystemCalls sys;
+  sys.renameat2Error = EINVAL;
+  sys.failUnlinkOf = dir / "f";
+  sys.unlinkError = EROFS;
+  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_FALSE(testing::Exists(dir / "f.bak"));
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+}
+
+TEST(SystemCalls, ReservationIsRemovedWhenTheRenameOntoItFails) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  FaultySystemCalls sys;
+  sys.renameat2Error = EINVAL;
+  sys.linkError = EPERM;
+  sys.renameError = EIO;
+  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_FALSE(testing::Exists(dir / "f.bak"));
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+}
+
+}  // namespace
+}  // namespace quennow
