@@ -6,7 +6,8 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libicu-dev qt6-base-dev libqt6network6 qt6-translations-l10n libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick fonts-wqy-microhei
+  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
+  appstream desktop-file-utils
   util-linux ca-certificates"
 # One dpkg-query for all of them; awk names those not installed.
 # shellcheck disable=SC2086 # one word per package
