@@ -20,9 +20,23 @@ step "Building the packages"
 scripts/package.sh
 
 target=$(mktemp -d /tmp/quennow-root-XXXXXX)
+# The chroot gets file systems of its own (never the host's /dev bound into
+# it), and is removed only once nothing is mounted under it any more: a
+# removal that crossed into a mount would delete the host's files.
 cleanup() {
-  umount "$target/dev" "$target/proc" 2>/dev/null || true
-  rm -rf "$target"
+  for proc in /proc/[0-9]*; do  # what was started inside the chroot, by id
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$target" ] && kill "${proc#/proc/}" 2>/dev/null
+  done
+  sleep 1
+  for mounted in "$target/dev/shm" "$target/dev/pts" "$target/proc"; do
+    umount "$mounted" 2>/dev/null || true
+  done
+  if grep -q " $target/" /proc/mounts; then
+    echo "still mounted under $target; not removing it:" >&2
+    grep " $target/" /proc/mounts >&2
+  else
+    rm -rf --one-file-system "$target"
+  fi
 }
 trap cleanup EXIT INT TERM
 
@@ -31,7 +45,9 @@ debootstrap --variant=minbase bookworm "$target" "$mirror" >"$target.log" 2>&1 |
   { tail -20 "$target.log" >&2; fail debootstrap; }
 rm -f "$target.log"
 mount -t proc proc "$target/proc"
-mount --bind /dev "$target/dev"
+mkdir -p "$target/dev/pts" "$target/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
+mount -t tmpfs tmpfs "$target/dev/shm"
 mkdir -p "$target/debs" "$target/work"
 cp build/packages/*.deb "$target/debs/"
 inside() {
