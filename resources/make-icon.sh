@@ -2,7 +2,7 @@
 # Draws the program's icon with ImageMagick: a blue tile with a white page and
 # an orange arrow bent back on itself (one text turned into another). Drawn
 # once at 256 px and scaled down, so the small sizes stay smooth.
-# Run from anywhere; writes icons/quennow-{16,32,48}.png beside this script.
+# Run from anywhere; writes icons/quennow-{16,32,48,64,128,256}.png beside this script.
 set -eu
 cd "$(dirname "$0")"
 big=$(mktemp --suffix=.png)
@@ -19,6 +19,6 @@ convert -size 256x256 xc:none \
   -fill '#f08a00' -draw 'polygon 96,174 150,160 126,212' \
   "$big"
 mkdir -p icons
-for size in 16 32 48; do
+for size in 16 32 48 64 128 256; do
   convert "$big" -filter Lanczos -resize "${size}x${size}" -depth 8 -strip -define png:color-type=6 "icons/quennow-$size.png"
 done

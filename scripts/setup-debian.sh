@@ -1,14 +1,24 @@
 #!/bin/sh
 # Installs what a fresh Debian 12 machine lacks to build, test and run Quennow.
+# Asks dpkg first and touches apt only when a package is missing, so that a
+# second run costs a fraction of a second.
 set -eu
+packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libicu-dev qt6-base-dev libqt6network6 qt6-translations-l10n libxcb1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
+  appstream desktop-file-utils
+  util-linux ca-certificates locales libc-l10n"
+# One dpkg-query for all of them; awk names those not installed.
+# shellcheck disable=SC2086 # one word per package
+missing=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $packages 2>/dev/null |
+  awk -v wanted="$packages" '$1 == "ii" { have[$2] = 1 }
+    END { n = split(wanted, w); for (i = 1; i <= n; i++) if (!(w[i] in have)) printf " %s", w[i] }')
+[ -z "$missing" ] && exit 0
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
+echo "Installing:$missing" >&2
 $SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends \
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
-  libicu-dev qt6-base-dev libqt6network6 \
-  libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth imagemagick fonts-wqy-microhei \
-  util-linux ca-certificates \
-  locales libc-l10n
+# shellcheck disable=SC2086 # one word per package
+$SUDO apt-get install -y --no-install-recommends $missing

@@ -1,5 +1,7 @@
 #include "FileListModel.h"
 
+#include "ReadableName.h"
+
 namespace quennow {
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
@@ -13,9 +15,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (index.column() == ColumnPath) {
-    // Shown decoded; a name that is not valid UTF-8 shows replacement
-    // characters here but keeps its bytes in paths_.
-    return QString::fromStdString(paths_[row]);
+    // Shown in a readable form; the bytes in paths_ are what a run opens.
+    return ReadablePath(paths_[row]);
   }
   if (index.column() == ColumnStatus && role == Qt::DisplayRole) {
     return statuses_[row] == RowStatus::StatusDone ? QStringLiteral("OK") : QStringLiteral("待命");

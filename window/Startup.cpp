@@ -10,6 +10,7 @@
 #include "AnsiCodePage.h"
 #include "AppTitle.h"
 #include "CommandLine.h"
+#include "QtTranslations.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 
@@ -43,6 +44,8 @@ int RunWindowProgram(int argc, char** argv) {
     // Not the display name: Qt would append that to the window's caption.
     QCoreApplication::setApplicationName(ApplicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("quennow"));
+    // Qt's boxes and words in the user's language, as the window's own texts.
+    const QtTranslations translations(QLocale::system());
     QtUserDialogs dialogs;
     TForm1 Form1(page, dialogs, files);
     Form1.show();

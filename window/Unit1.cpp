@@ -7,6 +7,8 @@
 
 #include "ConvertAll.h"
 #include "ErrorGuard.h"
+#include "FixedSizeHints.h"
+#include "FolderListing.h"
 #include "Failure.h"
 #include "MessageRules.h"
 #include "ProgramIcon.h"
@@ -160,6 +162,9 @@ void TForm1::BuildControls() {
   OnClick(Button6, [this] { Button6Click(); });
   OnClick(m_del, [this] { m_delClick(); });
   OnClick(m_delall, [this] { m_delallClick(); });
+  m_list.SetDropHandler([this](const std::vector<std::string>& dropped) {
+    RunGuarded(dialogs_, [this, &dropped] { m_listDragDrop(dropped); });
+  });
   connect(&WebBrowser1, &BannerView::DocumentComplete, this,
           [this] { RunGuarded(dialogs_, [this] { WebBrowser1DocumentComplete(); }); });
 }
@@ -167,6 +172,13 @@ void TForm1::BuildControls() {
 template <class Handler>
 void TForm1::OnClick(QPushButton& button, Handler handler) {
   connect(&button, &QPushButton::clicked, this, [this, handler] { RunGuarded(dialogs_, handler); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  // The native window exists now and is not mapped yet: the window manager
+  // reads the hints when it maps it.
+  DeclareFixedSize(*this);
+  QWidget::showEvent(event);
 }
 
 void TForm1::FormCreate(const std::vector<std::string>& commandLineFiles) {
@@ -215,6 +227,12 @@ void TForm1::Button6Click() {
   const auto chosen = dialogs_.ChooseFiles(*this, OpenDialog1);
   if (!chosen) return;
   for (const std::string& path : *chosen) AddFileRow(path);
+}
+
+void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
+  // Every folder is read before the first row goes in: a folder that cannot
+  // be read adds nothing.
+  for (const std::string& path : FilesOfDrop(dropped)) AddFileRow(path);
 }
 
 void TForm1::m_delClick() {

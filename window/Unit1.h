@@ -15,6 +15,7 @@
 #include "AnsiCodePage.h"
 #include "BannerView.h"
 #include "FileListModel.h"
+#include "FileListView.h"
 #include "UserDialogs.h"
 
 namespace quennow {
@@ -57,6 +58,9 @@ class TForm1 final : public QWidget {
   // view unless it is there already. Safe to call any number of times.
   void WebBrowser1DocumentComplete();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildControls();
   template <class Handler>
@@ -67,6 +71,8 @@ class TForm1 final : public QWidget {
   void Button6Click();
   void m_delClick();
   void m_delallClick();
+  // Files and folders dropped on the list, in the order of the drop.
+  void m_listDragDrop(const std::vector<std::string>& dropped);
 
   // -1 when no row is selected.
   int SelectedPosition() const;
@@ -85,7 +91,7 @@ class TForm1 final : public QWidget {
   QPushButton m_delall;
   QPushButton m_del;
   QPushButton Button6;
-  QTableView m_list;
+  FileListView m_list;
   BannerView WebBrowser1;
   QLabel Label1;
   QComboBox ComboBox1;

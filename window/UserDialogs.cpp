@@ -1,10 +1,11 @@
 #include "UserDialogs.h"
 
-#include <QFile>
-#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "AppTitle.h"
+#include "ImportDialog.h"
 
 namespace quennow {
 namespace {
@@ -20,7 +21,21 @@ std::unique_ptr<QMessageBox> MakeOkBox(QMessageBox::Icon icon, const QString& te
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtUserDialogs::MakeNoticeBox(const QString& text) {
-  return MakeOkBox(QMessageBox::NoIcon, text);
+  auto box = MakeOkBox(QMessageBox::NoIcon, text);
+  // QMessageBox keeps a column for its icon even when it shows none, which
+  // pushes the text off the box's middle: hide the empty icon and let the
+  // text take the whole width, centred in it.
+  auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+  auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (icon != nullptr && label != nullptr && grid != nullptr) {
+    icon->hide();
+    grid->removeWidget(icon);
+    grid->removeWidget(label);
+    grid->addWidget(label, 0, 0, 1, grid->columnCount());
+    label->setAlignment(Qt::AlignCenter);
+  }
+  return box;
 }
 
 std::unique_ptr<QMessageBox> QtUserDialogs::MakeErrorBox(const QString& text) {
@@ -36,14 +51,9 @@ std::unique_ptr<QMessageBox> QtUserDialogs::MakeQuestionBox(QWidget* owner, cons
   return box;
 }
 
-std::unique_ptr<QFileDialog> QtUserDialogs::MakeFileDialog(QWidget* owner, const FileChoice& choice,
-                                                           const QString& suggestion) {
-  auto dialog = std::make_unique<QFileDialog>(owner, choice.title);
-  dialog->setFileMode(QFileDialog::ExistingFiles);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setNameFilter(choice.filter);
-  if (!suggestion.isEmpty()) dialog->selectFile(suggestion);
-  return dialog;
+std::unique_ptr<ImportDialog> QtUserDialogs::MakeFileDialog(QWidget* owner, const FileChoice& choice,
+                                                            const std::string& suggestion) {
+  return std::make_unique<ImportDialog>(owner, choice, suggestion);
 }
 
 void QtUserDialogs::Notice(const QString& text) { MakeNoticeBox(text)->exec(); }
@@ -57,13 +67,10 @@ bool QtUserDialogs::Question(QWidget& owner, const QString& text, const QString&
 std::optional<std::vector<std::string>> QtUserDialogs::ChooseFiles(QWidget& owner, const FileChoice& choice) {
   const auto dialog = MakeFileDialog(&owner, choice, lastChoice_);
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog->selectedFiles();
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<std::size_t>(chosen.size()));
-  // encodeName gives the names back as the file system's bytes, the same
-  // form the command line gives them in.
-  for (const QString& name : chosen) paths.push_back(QFile::encodeName(name).toStdString());
-  if (!chosen.isEmpty()) lastChoice_ = chosen.front();
+  // The names exactly as the file system holds them, the same form the
+  // command line gives them in.
+  std::vector<std::string> paths = dialog->SelectedPaths();
+  if (!paths.empty()) lastChoice_ = paths.front();
   return paths;
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QMessageBox;
 class QWidget;
 
 namespace quennow {
+
+class ImportDialog;
 
 // What the import dialog is asked for.
 struct FileChoice {
@@ -53,12 +54,13 @@ class QtUserDialogs final : public UserDialogs {
   static std::unique_ptr<QMessageBox> MakeNoticeBox(const QString& text);
   static std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
   static std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text, const QString& caption);
-  static std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, const FileChoice& choice,
-                                                     const QString& suggestion);
+  static std::unique_ptr<ImportDialog> MakeFileDialog(QWidget* owner, const FileChoice& choice,
+                                                      const std::string& suggestion);
 
  private:
   // After a successful choice the dialog suggests its first file next time.
-  QString lastChoice_;
+  // Held in memory only: nothing is written anywhere.
+  std::string lastChoice_;
 };
 
 }  // namespace quennow

@@ -2,9 +2,13 @@
 
 #include "UserDialogs.h"
 
+#include "ImportDialog.h"
+
 #include <gtest/gtest.h>
 
-#include <QFileDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -55,15 +59,35 @@ TEST(QtUserDialogsTest, QuestionHasYesAsDefaultAndNoForEscape) {
   EXPECT_EQ(box->parentWidget(), &owner);
 }
 
-TEST(QtUserDialogsTest, FileDialogChoosesSeveralExistingFilesUnderItsTitleAndFilter) {
+TEST(QtUserDialogsTest, FileDialogChoosesSeveralFilesUnderItsTitleAndFilter) {
   QWidget owner;
   const FileChoice choice{QStringLiteral("导入TXT文件"), QStringLiteral("*.* (*)")};
   const auto dialog = QtUserDialogs::MakeFileDialog(&owner, choice, {});
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入TXT文件"));
-  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.* (*)")});
+  EXPECT_EQ(dialog->findChild<QListWidget*>()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(dialog->findChild<QComboBox*>()->currentText(), QStringLiteral("*.* (*)"));
   EXPECT_EQ(dialog->parentWidget(), &owner);
+}
+
+// The notice has no icon and keeps no room for one: its text stands in the
+// middle of the box, for a short text as for a long one.
+TEST(QtUserDialogsTest, NoticeTextSitsCentredInItsBox) {
+  for (const QString& text : {QStringLiteral("已转换替换完毕"), QStringLiteral("请选择要删除的文件，然后再按删除")}) {
+    const auto box = QtUserDialogs::MakeNoticeBox(text);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QRect drawn = label->fontMetrics().boundingRect(label->contentsRect(), static_cast<int>(label->alignment()), text);
+    const int textMiddle = label->mapTo(box.get(), drawn.center()).x();
+    EXPECT_NEAR(textMiddle, box->width() / 2, 2) << text.toStdString();
+    for (const QLabel* other : box->findChildren<QLabel*>()) {
+      if (other != label) {
+        EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
+      }
+    }
+    box->close();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The import dialog lists every file, GBK names included, hands back the
+// exact bytes of what was chosen, and writes nothing into the user's home.
+
+#include "ImportDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+#include "UserDialogs.h"
+
+namespace quennow::testing {
+namespace {
+
+// 中文 in GBK: not UTF-8, so Qt's own dialog would leave the file out.
+const std::string kGbkName = "\xD6\xD0\xCE\xC4.txt";
+const FileChoice kChoice{QStringLiteral("导入TXT文件"), QStringLiteral("*.* (*)")};
+
+QListWidget& Files(ImportDialog& dialog) { return *dialog.findChild<QListWidget*>(QStringLiteral("files")); }
+
+QStringList Shown(ImportDialog& dialog) {
+  QStringList texts;
+  for (int row = 0; row < Files(dialog).count(); ++row) texts << Files(dialog).item(row)->text();
+  return texts;
+}
+
+void SelectShown(ImportDialog& dialog, const QStringList& texts) {
+  Files(dialog).clearSelection();
+  for (int row = 0; row < Files(dialog).count(); ++row) {
+    if (texts.contains(Files(dialog).item(row)->text())) Files(dialog).item(row)->setSelected(true);
+  }
+}
+
+TEST(ImportDialogTest, ListsEveryEntryFoldersFirstGbkNamesReadable) {
+  TempFolder folder;
+  folder.Write(kGbkName, "gbk");
+  folder.Write("b.txt", "b");
+  folder.Write(".hidden", "h");
+  folder.Write("a.txt.bak", "old");
+  ASSERT_EQ(mkdir((folder / "zsub").c_str(), 0700), 0);
+  ImportDialog dialog(nullptr, kChoice, folder / "b.txt");
+
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("导入TXT文件"));
+  EXPECT_EQ(dialog.Folder(), folder.Path());
+  EXPECT_EQ(Shown(dialog), (QStringList{QStringLiteral("zsub"), QStringLiteral(".hidden"), QStringLiteral("a.txt.bak"),
+                                        QStringLiteral("b.txt"), QStringLiteral("中文.txt")}));
+  // the suggestion (the first file of the last choice) is selected
+  EXPECT_EQ(dialog.SelectedPaths(), std::vector<std::string>{folder / "b.txt"});
+}
+
+TEST(ImportDialogTest, ChosenGbkFileComesBackAsItsOwnBytesAndConverts) {
+  TempFolder folder;
+  const std::string gbkFile = folder.Write(kGbkName, "\xD6\xD0 abc");
+  folder.Write("a.txt", "a");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  SelectShown(dialog, {QStringLiteral("中文.txt"), QStringLiteral("a.txt")});
+
+  dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.SelectedPaths(), (std::vector<std::string>{folder / "a.txt", gbkFile}));
+}
+
+TEST(ImportDialogTest, OpensFoldersWithGbkNamesAndGoesBackUp) {
+  TempFolder folder;
+  const std::string sub = folder / "\xB8\xE5";  // 稿
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  folder.Write("\xB8\xE5/x.txt", "x");
+  ImportDialog dialog(nullptr, kChoice, folder / "none");
+  ASSERT_EQ(Shown(dialog), QStringList{QStringLiteral("稿")});
+
+  emit Files(dialog).itemActivated(Files(dialog).item(0));
+  EXPECT_EQ(dialog.Folder(), sub);
+  EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("lookIn"))->text(), QString::fromStdString(folder.Path()) + QStringLiteral("/稿"));
+  SelectShown(dialog, {QStringLiteral("x.txt")});
+  EXPECT_EQ(dialog.SelectedPaths(), std::vector<std::string>{sub + "/x.txt"});
+
+  dialog.findChild<QToolButton*>(QStringLiteral("up"))->click();
+  EXPECT_EQ(dialog.Folder(), folder.Path());
+}
+
+TEST(ImportDialogTest, TypedFolderOpensAndAnUnreadableOneSaysWhy) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  ImportDialog dialog(nullptr, kChoice, "/none/x");
+  QLineEdit& lookIn = *dialog.findChild<QLineEdit*>(QStringLiteral("lookIn"));
+  QLabel& error = *dialog.findChild<QLabel*>(QStringLiteral("error"));
+  EXPECT_FALSE(error.isHidden());
+  EXPECT_EQ(error.text(), QStringLiteral("Cannot open folder \"/none\". No such file or directory"));
+
+  lookIn.selectAll();
+  QTest::keyClicks(&lookIn, QString::fromStdString(folder.Path()));
+  QTest::keyClick(&lookIn, Qt::Key_Return);
+  EXPECT_EQ(dialog.Folder(), folder.Path());
+  EXPECT_TRUE(error.isHidden());
+  EXPECT_EQ(Shown(dialog), QStringList{QStringLiteral("a.txt")});
+}
+
+// The program keeps no state: a dialog shown, used and closed leaves nothing
+// in the home folder (Qt's own dialog writes a history there).
+TEST(ImportDialogTest, ShowingAndChoosingWritesNothingIntoTheHome) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  ASSERT_EQ(TemporaryHome::FilesWritten(), std::vector<std::string>{});
+  for (const bool accept : {true, false}) {
+    const auto dialog = QtUserDialogs::MakeFileDialog(nullptr, kChoice, folder / "a.txt");
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    if (accept) {
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    } else {
+      dialog->reject();
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TemporaryHome::FilesWritten(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quennow::testing

@@ -1,0 +1,31 @@
+#pragma once
+// Reading folders by the file system's bytes: every name comes back exactly as
+// stored, whether or not it is UTF-8, so that no file is ever left out.
+
+#include <string>
+#include <vector>
+
+namespace quennow {
+
+struct FolderEntry {
+  std::string name;       // the entry's name, the file system's bytes
+  bool isFolder = false;  // a folder, or a link to one: something to open
+};
+
+// Every entry of `folder` but "." and "..", hidden ones included: folders
+// first, then everything else, each group in byte order of the names.
+// Throws Failure ("Cannot open folder ...") when the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// What a drop of `dropped` paths adds to the list, in the order given: a
+// folder gives the regular files inside it and inside its subfolders,
+// depth first and in byte order of the names at each level, leaving out
+// "*.bak" backups; links inside a folder are not followed. Anything else is
+// taken as it is. Throws Failure, before anything is added, when a folder
+// cannot be read.
+std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
+
+// `folder` and `name` joined by one slash.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace quennow

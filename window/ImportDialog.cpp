@@ -1,0 +1,180 @@
+#include "ImportDialog.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <cerrno>
+#include <exception>
+
+#include "Failure.h"
+#include "FolderListing.h"
+#include "ReadableName.h"
+#include "UserDialogs.h"
+
+namespace quennow {
+namespace {
+
+// The item's name bytes and whether it is a folder.
+constexpr int kNameRole = Qt::UserRole;
+constexpr int kFolderRole = Qt::UserRole + 1;
+
+// The labels are the words of Qt's own file dialog, so that Qt's translations
+// for the user's language give them as the rest of Qt's boxes.
+QString FileDialogText(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
+
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+std::string ParentOf(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return folder;
+  return slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
+std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+
+}  // namespace
+
+ImportDialog::ImportDialog(QWidget* owner, const FileChoice& choice, const std::string& suggestion)
+    : QDialog(owner),
+      layout_(this),
+      lookInLabel_(FileDialogText("Look in:"), this),
+      lookIn_(this),
+      up_(this),
+      files_(this),
+      error_(this),
+      typeLabel_(FileDialogText("Files of type:"), this),
+      type_(this),
+      buttons_(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this) {
+  setWindowTitle(choice.title);
+  setSizeGripEnabled(true);
+  lookIn_.setObjectName(QStringLiteral("lookIn"));
+  up_.setObjectName(QStringLiteral("up"));
+  up_.setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+  up_.setToolTip(FileDialogText("Parent Directory"));
+  files_.setObjectName(QStringLiteral("files"));
+  files_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  files_.setUniformItemSizes(true);
+  error_.setObjectName(QStringLiteral("error"));
+  error_.setWordWrap(true);
+  error_.hide();
+  type_.addItem(choice.filter);
+  type_.setObjectName(QStringLiteral("type"));
+
+  layout_.addWidget(&lookInLabel_, 0, 0);
+  layout_.addWidget(&lookIn_, 0, 1);
+  layout_.addWidget(&up_, 0, 2);
+  layout_.addWidget(&files_, 1, 0, 1, 3);
+  layout_.addWidget(&error_, 2, 0, 1, 3);
+  layout_.addWidget(&typeLabel_, 3, 0);
+  layout_.addWidget(&type_, 3, 1, 1, 2);
+  layout_.addWidget(&buttons_, 4, 0, 1, 3);
+  resize(520, 360);
+
+  connect(&buttons_, &QDialogButtonBox::accepted, this, [this] { OpenSelection(); });
+  connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(&up_, &QToolButton::clicked, this, [this] { OpenFolder(ParentOf(folder_)); });
+  connect(&files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ActivateItem(*item); });
+  connect(&files_, &QListWidget::itemSelectionChanged, this,
+          [this] { buttons_.button(QDialogButtonBox::Open)->setEnabled(!files_.selectedItems().isEmpty()); });
+  connect(&lookIn_, &QLineEdit::returnPressed, this, [this] { OpenTypedFolder(); });
+
+  const std::size_t slash = suggestion.rfind('/');
+  if (slash == std::string::npos) {
+    OpenFolder(CurrentFolder());
+  } else {
+    OpenFolder(slash == 0 ? std::string("/") : suggestion.substr(0, slash));
+    const std::string name = suggestion.substr(slash + 1);
+    for (int row = 0; row < files_.count(); ++row) {
+      if (Bytes(files_.item(row)->data(kNameRole).toByteArray()) == name) {
+        files_.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        break;
+      }
+    }
+  }
+  buttons_.button(QDialogButtonBox::Open)->setEnabled(!files_.selectedItems().isEmpty());
+}
+
+void ImportDialog::OpenFolder(std::string folder) {
+  folder_ = std::move(folder);
+  lookIn_.setText(ReadablePath(folder_));
+  files_.clear();
+  error_.hide();
+  std::vector<FolderEntry> entries;
+  try {
+    entries = ListFolder(folder_);
+  } catch (const Failure& e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return;
+  }
+  const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+  const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+  for (const FolderEntry& entry : entries) {
+    files_.addItem(ReadablePath(entry.name));
+    QListWidgetItem* item = files_.item(files_.count() - 1);
+    item->setIcon(entry.isFolder ? folderIcon : fileIcon);
+    item->setData(kNameRole, QByteArray(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    item->setData(kFolderRole, entry.isFolder);
+  }
+}
+
+std::vector<std::string> ImportDialog::SelectedPaths() const {
+  std::vector<std::string> paths;
+  for (int row = 0; row < files_.count(); ++row) {
+    const QListWidgetItem& item = *files_.item(row);
+    if (item.isSelected() && !item.data(kFolderRole).toBool()) {
+      paths.push_back(JoinPath(folder_, Bytes(item.data(kNameRole).toByteArray())));
+    }
+  }
+  return paths;
+}
+
+void ImportDialog::ActivateItem(QListWidgetItem& item) {
+  if (item.data(kFolderRole).toBool()) {
+    OpenFolder(JoinPath(folder_, Bytes(item.data(kNameRole).toByteArray())));
+  } else {
+    files_.setCurrentItem(&item, QItemSelectionModel::ClearAndSelect);
+    accept();
+  }
+}
+
+void ImportDialog::OpenSelection() {
+  const QList<QListWidgetItem*> selected = files_.selectedItems();
+  // One folder alone opens it, as in any file dialog; files are the choice.
+  if (selected.size() == 1 && selected.front()->data(kFolderRole).toBool()) {
+    ActivateItem(*selected.front());
+    return;
+  }
+  if (!SelectedPaths().empty()) accept();
+}
+
+void ImportDialog::OpenTypedFolder() {
+  // A typed path is the user's text, so its bytes are its UTF-8 form;
+  // relative to the folder on show.
+  // Unedited, the text is only the folder's readable form: read it again.
+  if (!lookIn_.isModified()) {
+    OpenFolder(folder_);
+    return;
+  }
+  const std::string typed = Bytes(QFile::encodeName(lookIn_.text()));
+  OpenFolder(!typed.empty() && typed.front() == '/' ? typed : JoinPath(folder_, typed));
+}
+
+void ImportDialog::ShowError(const QString& text) {
+  error_.setText(text);
+  error_.show();
+}
+
+}  // namespace quennow
