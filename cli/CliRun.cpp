@@ -6,7 +6,6 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
 #include <vector>
 
 #include "AnsiCodePage.h"
@@ -86,11 +85,6 @@ void CheckOutput(std::ostream& out) {
   if (out) return;
   const int error = errno;
   throw Failure("Cannot write standard output" + (error != 0 ? ". " + ErrorReason(error) : std::string()));
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct RunFile {

@@ -1,43 +1,76 @@
 #include "FolderWalk.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "Failure.h"
+#include "FailureText.h"
 
 namespace quennow {
 namespace {
 
-void Walk(const std::filesystem::path& folder, std::vector<std::string>& files) {
-  std::error_code error;
-  std::vector<std::filesystem::directory_entry> entries;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(*it);
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.path().filename().native() < b.path().filename().native(); });
-  for (const auto& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    const std::filesystem::file_status own = entry.symlink_status(error);
-    if (error) continue;
-    if (std::filesystem::is_directory(own)) {
-      Walk(entry.path(), files);
-      continue;
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+[[noreturn]] void ThrowCannotOpenFolder(const std::string& folder, int errorNumber) {
+  throw Failure("Cannot open folder \"" + FullPath(folder, SystemCalls::Real()) + "\". " + ErrorReason(errorNumber));
+}
+
+bool EndsWithBak(std::string_view name) { return name.size() >= 4 && name.substr(name.size() - 4) == ".bak"; }
+
+void AddFilesOf(const std::string& folder, std::vector<std::string>& files) {
+  for (const std::string& name : NamesIn(folder)) {
+    const std::string path = JoinPath(folder, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;  // gone since the folder was read
+    if (S_ISDIR(st.st_mode)) {
+      AddFilesOf(path, files);
+    } else if (S_ISREG(st.st_mode) && !EndsWithBak(name)) {
+      files.push_back(path);
     }
-    if (name.ends_with(".bak")) continue;
-    // A link counts when it leads to a file; links to folders and dangling
-    // links are no files.
-    const bool file = std::filesystem::is_symlink(own) ? std::filesystem::is_regular_file(entry.status(error))
-                                                       : std::filesystem::is_regular_file(own);
-    if (file && !error) files.push_back(entry.path().string());
-    error.clear();
   }
 }
 
 }  // namespace
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) ThrowCannotOpenFolder(folder, errno);
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) ThrowCannotOpenFolder(folder, errno);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> FilesUnder(const std::string& folder) {
   std::vector<std::string> files;
-  Walk(folder, files);
+  AddFilesOf(folder, files);
   return files;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
 }  // namespace quennow

@@ -1,18 +1,29 @@
 #pragma once
-// The files a folder holds, for runs that are given folders.
+// Reading folders by the file system's bytes: every name comes back exactly as
+// stored, whether or not it is UTF-8, so that no file is ever left out.
 
 #include <string>
 #include <vector>
 
 namespace quennow {
 
-// The files under `folder` and its subfolders, depth first, each folder's
-// entries in byte order of their names. Symbolic links to folders are not
-// followed (a link cycle cannot trap the walk, and a run never reaches
-// outside what it was given); a link to a file is listed like a file,
-// dangling links and special files are not. Names
-// ending in ".bak" are left out: they are backups, and a run over them would
-// back up its own backups. Folders that cannot be read are skipped.
+// The names in `folder` ("." for the empty text), "." and ".." left out, in
+// byte order. Throws Failure ("Cannot open folder ...") when the folder
+// cannot be read.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// The regular files inside `folder` and inside its subfolders, depth first
+// and in byte order of the names at each level, leaving out "*.bak" backups
+// (a run over them would back up its own backups). Links inside the folder
+// are not followed: a link cycle cannot trap the walk, and a run never
+// reaches outside what it was given. Throws Failure when a folder cannot be
+// read, before anything is done with the files.
 std::vector<std::string> FilesUnder(const std::string& folder);
+
+// Whether `path` is a folder, or a link to one.
+bool IsFolder(const std::string& path);
+
+// `folder` and `name` joined by one slash.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace quennow

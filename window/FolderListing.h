@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderWalk.h"
+
 namespace quennow {
 
 struct FolderEntry {
@@ -18,14 +20,8 @@ struct FolderEntry {
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 // What a drop of `dropped` paths adds to the list, in the order given: a
-// folder gives the regular files inside it and inside its subfolders,
-// depth first and in byte order of the names at each level, leaving out
-// "*.bak" backups; links inside a folder are not followed. Anything else is
-// taken as it is. Throws Failure, before anything is added, when a folder
-// cannot be read.
+// folder gives FilesUnder(folder); anything else is taken as it is. Throws
+// Failure, before anything is added, when a folder cannot be read.
 std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
-
-// `folder` and `name` joined by one slash.
-std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace quennow
