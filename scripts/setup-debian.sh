@@ -10,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libicu-dev qt6-base-dev libqt6network6 \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth imagemagick fonts-wqy-microhei \
-  util-linux ca-certificates
+  util-linux ca-certificates \
+  g++-mingw-w64-x86-64-posix googletest wine64 locales zip

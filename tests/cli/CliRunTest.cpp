@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -113,8 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingValue", {"FILE", "-f"}, "option '-f' needs a value"},
         UsageCase{"BadFormat", {"-e", "latin", "FILE"}, "unknown export format 'latin' (use keep, gbk or utf8)"},
         UsageCase{"BadCodePageNumber", {"--codepage", "93x", "FILE"}, "bad code page '93x' (a number such as 936 or 1252)"},
+#ifdef _WIN32
+        UsageCase{"UnknownCodePage", {"--codepage", "4242", "FILE"}, "Unknown code page: Windows has no code page 4242"},
+#else
         UsageCase{"UnknownCodePage", {"--codepage", "4242", "FILE"},
                   "Unknown code page: ICU has no converter \"windows-4242\""},
+#endif
         UsageCase{"InvalidUtf8Search", {"-f", "\xC3", "-r", "b", "FILE"}, "the search text is not valid UTF-8"},
         UsageCase{"SearchNotInCodePage", {"-f", "a\u0E01", "FILE"},
                   "the search text holds U+0E01, which code page 936 cannot hold"},
@@ -131,6 +137,9 @@ TEST(Cli, HelpAndVersionTouchNothing) {
   EXPECT_EQ(version.out, "quennow-cli 1.0.0.0\n");
 }
 
+#ifndef _WIN32
+// The built program itself, as scripts call it (on Windows scripts/test-windows.sh
+// runs quennow-cli.exe under Wine).
 // The built program itself, as scripts call it.
 TEST(CliBinary, ExitCodesAndStreams) {
   TempDir dir;
@@ -147,6 +156,8 @@ TEST(CliBinary, ExitCodesAndStreams) {
   const std::string usage = "'" + cli + "' 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), 2);
 }
+
+#endif
 
 }  // namespace
 }  // namespace quennow
