@@ -19,7 +19,15 @@ cp "$build/cli/quennow-cli.exe" "$stage/"
 # UTF-8 with a byte-order mark and CRLF line ends: Notepad reads it right on
 # any Windows, whatever its code page.
 { printf '\357\273\277'; sed 's/$/\r/' packaging/windows/说明.txt; } >"$stage/说明.txt"
-# Names stored as UTF-8 with the zip format's UTF-8 flag set.
+# Names stored as UTF-8 with the zip format's UTF-8 flag set (Python's
+# zipfile sets it for every name that is not ASCII; Debian's zip does not).
 rm -f "dist/$name.zip"
-(cd "$build" && zip -q -X -r -UN=UTF8 "$root/dist/$name.zip" "$name")
+(cd "$build" && python3 - "$root/dist/$name.zip" "$name" <<'PY'
+import os, sys, zipfile
+target, folder = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for name in sorted(os.listdir(folder)):
+        z.write(os.path.join(folder, name), folder + "/" + name)
+PY
+)
 echo "dist/$name.zip: $(stat -c %s "dist/$name.zip") bytes (quennow-cli.exe $(stat -c %s "$stage/quennow-cli.exe") bytes)"

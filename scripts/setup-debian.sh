@@ -11,4 +11,4 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth imagemagick fonts-wqy-microhei \
   util-linux ca-certificates \
-  g++-mingw-w64-x86-64-posix googletest wine64 locales zip
+  g++-mingw-w64-x86-64-posix googletest wine64 locales python3
