@@ -43,11 +43,9 @@ std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-int ConsoleOutput::sync() {
-  if (!Drain()) return -1;
-  if (console_ || pending_.empty()) return 0;
-  return -1;
-}
+// On a console an unfinished character stays behind until its last byte
+// arrives; everything else is written.
+int ConsoleOutput::sync() { return Drain() ? 0 : -1; }
 
 bool ConsoleOutput::Drain() {
   if (failed_ || handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
