@@ -1,7 +1,5 @@
 #include "CliRun.h"
 
-#include <unicode/ustring.h>
-
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "FailureText.h"
 #include "FolderWalk.h"
 #include "UserText.h"
+#include "Wtf8.h"
 
 namespace quennow {
 namespace {
@@ -56,20 +55,15 @@ constexpr const char* kHelp =
     "0 all done, 1 a file failed (the run stops there unless --keep-going),\n"
     "2 bad command line (nothing touched).\n";
 
-std::u16string Utf16FromUtf8(const std::string& text, const char* what) {
-  std::u16string units(text.size(), u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length, text.data(),
-                static_cast<int32_t>(text.size()), &error);
-  if (U_FAILURE(error)) throw UsageError{std::string("the ") + what + " text is not valid UTF-8"};
-  units.resize(static_cast<std::size_t>(length));
-  return units;
+std::u16string UserTextUnits(const std::string& text, const char* what) {
+  auto units = quennow::Utf16FromUtf8(text, LoneSurrogates::Refused);
+  if (!units) throw UsageError{std::string("the ") + what + " text is not valid UTF-8"};
+  return std::move(*units);
 }
 
 ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, const char* what) {
   try {
-    return EncodeUserText(page, Utf16FromUtf8(utf8, what));
+    return EncodeUserText(page, UserTextUnits(utf8, what));
   } catch (const TextNotInCodePage& e) {
     throw UsageError{std::string("the ") + what + " text holds " + CharacterName(e.Character()) +
                      ", which code page " + std::to_string(e.CodePage()) + " cannot hold"};

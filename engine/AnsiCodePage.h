@@ -1,9 +1,10 @@
 #pragma once
 // A code page of the "ANSI" kind (single- or double-byte), its lead bytes, and
-// lookup tables built once from ICU's converter so that conversions need no
-// ICU call per character. ICU stays the authority: every table entry is what
-// ICU itself gives for that byte sequence or unit, and the few inputs the
-// tables cannot answer (UTF-16 surrogate halves) go to ICU directly.
+// lookup tables built once from the system's converter (CodePageConverter.h:
+// ICU on Linux, the Win32 API on Windows) so that conversions need no
+// converter call per character. The converter stays the authority: every
+// table entry is what it gives for that byte sequence or unit, and the few
+// inputs the tables cannot answer (UTF-16 surrogate halves) go to it directly.
 //
 // The code page is a value: several can live side by side in one process.
 
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "ByteText.h"
+#include "CodePageConverter.h"
 
 namespace quennow {
 
@@ -53,7 +55,7 @@ struct EncodeStep {
   char bytes[2] = {};
 };
 
-// Everything the conversions look up, built once per code page from ICU.
+// Everything the conversions look up, built once per code page from the converter.
 struct CodePageTables {
   int number = 0;
   std::string converterName;
@@ -73,9 +75,10 @@ struct CodePageTables {
 
 class AnsiCodePage {
  public:
-  // Opens ICU's converter "windows-<number>" ("windows-936-2000" for 936, the
-  // unambiguous name of Microsoft's table). Throws Failure when ICU lacks it
-  // or it needs more than two bytes for a character.
+  // Opens the system's converter for the page (on Linux ICU's
+  // "windows-<number>", "windows-936-2000" for 936, the unambiguous name of
+  // Microsoft's table). Throws Failure when the system lacks it or it needs
+  // more than two bytes for a character.
   static AnsiCodePage Open(int number);
 
   int Number() const { return state_->tables.number; }
@@ -92,8 +95,11 @@ class AnsiCodePage {
 
  private:
   struct State {
+    explicit State(CodePageConverter c) : converter(std::move(c)) {}
     CodePageTables tables;
     std::once_flag built;
+    std::mutex converterMutex;  // the converter serves one thread at a time
+    CodePageConverter converter;
   };
   explicit AnsiCodePage(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;

@@ -12,6 +12,8 @@
 
 namespace quennow {
 
+// The path and the reason take their Windows forms in FailureTextWin32.cpp.
+#ifndef _WIN32
 std::string FullPath(const std::string& path, SystemCalls& sys) {
   if (path.empty()) return path;
   std::string absolute = path;
@@ -121,6 +123,7 @@ std::string ErrorReason(int errorNumber) {
   }
   return reason;
 }
+#endif
 
 std::string CannotOpenText(const std::string& path, int errorNumber, SystemCalls& sys) {
   return CannotOpenText(path, ErrorReason(errorNumber), sys);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "FirstMatch.h"
+
 namespace quennow {
 namespace {
 
@@ -33,9 +35,9 @@ class MatchFinder {
     const std::size_t m = needle_.size();
     if (matched_ == 0) {
       if (from > limit_ || limit_ - from < m) return false;
-      const void* hit = memmem(text_ + from, limit_ - from, needle_.data(), m);
+      const char* hit = FirstMatch(text_ + from, limit_ - from, needle_.data(), m, border_);
       if (!hit) return false;
-      at = static_cast<std::size_t>(static_cast<const char*>(hit) - text_);
+      at = static_cast<std::size_t>(hit - text_);
       scan_ = at + m;
       return true;
     }

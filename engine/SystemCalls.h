@@ -2,12 +2,21 @@
 // The engine's one seam to the operating system. Every call the engine makes
 // on files goes through here, so a test can make any one of them fail the way
 // a full disk, a lost permission or a racing program would.
+//
+// The interface has the shape of the POSIX calls on every platform.
+// SystemCalls.cpp implements it with them; SystemCallsWin32.cpp with the wide
+// Win32 calls, where paths are UTF-8 (WTF-8) and error numbers are described
+// in SystemErrorWin32.h.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
+
+#ifdef _WIN32
+#include "PosixOnWindows.h"
+#endif
 
 namespace quennow {
 

@@ -16,4 +16,6 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
          ctest --test-dir build/sanitize --output-on-failure -j'"$jobs"
 # The fuzzers: the committed corpus replayed, then a short run of each.
 scripts/fuzz.sh 20
-echo "All tests passed (normal and sanitizer builds, fuzzers)."
+# Windows: cross-built, run under Wine.
+scripts/test-windows.sh
+echo "All tests passed (normal and sanitizer builds, fuzzers, Windows under Wine)."

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <new>
@@ -174,8 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingValue", {"FILE", "-f"}, "option '-f' needs a value"},
         UsageCase{"BadFormat", {"-e", "latin", "FILE"}, "unknown export format 'latin' (use keep, gbk or utf8)"},
         UsageCase{"BadCodePageNumber", {"--codepage", "93x", "FILE"}, "bad code page '93x' (a number such as 936 or 1252)"},
+#ifdef _WIN32
+        UsageCase{"UnknownCodePage", {"--codepage", "4242", "FILE"}, "Unknown code page: Windows has no code page 4242"},
+#else
         UsageCase{"UnknownCodePage", {"--codepage", "4242", "FILE"},
                   "Unknown code page: ICU has no converter \"windows-4242\""},
+#endif
         UsageCase{"InvalidUtf8Search", {"-f", "\xC3", "-r", "b", "FILE"}, "the search text is not valid UTF-8"},
         UsageCase{"SearchNotInCodePage", {"-f", "a\u0E01", "FILE"},
                   "the search text holds U+0E01, which code page 936 cannot hold"},
@@ -192,7 +198,9 @@ TEST(Cli, HelpAndVersionTouchNothing) {
   EXPECT_EQ(version.out, "quennow-cli 1.0.0.0\n");
 }
 
-// The built program itself, as scripts call it.
+#ifndef _WIN32
+// The built program itself, as scripts call it (on Windows scripts/test-windows.sh
+// runs quennow-cli.exe under Wine).
 struct ShellResult {
   int exit;
   std::string out;
@@ -276,6 +284,8 @@ TEST(CliBinary, ReasonsAreUtf8UnderAGbkLocale) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". 没有那个文件或目录\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace quennow

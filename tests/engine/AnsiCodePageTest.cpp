@@ -10,7 +10,9 @@ namespace {
 
 TEST(AnsiCodePage, GbkLeadBytesAre81ToFE) {
   const AnsiCodePage page = AnsiCodePage::Open(936);
-  EXPECT_EQ(page.ConverterName(), "windows-936-2000");
+#ifndef _WIN32
+  EXPECT_EQ(page.ConverterName(), "windows-936-2000");  // ICU's name of Microsoft's table
+#endif
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(page.LeadBytes().Contains(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE) << b;
   }

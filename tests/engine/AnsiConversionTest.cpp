@@ -1,7 +1,6 @@
 #include "AnsiConversion.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
 
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "ConversionRefusal.h"
 #include "Failure.h"
 #include "CodePages.h"
+#include "ReferenceConverter.h"
 #include "TempDir.h"
 #include "Utf8Form.h"
 
@@ -22,37 +22,8 @@ using testing::ToHex;
 using testing::Gbk;
 using testing::Latin;
 
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
-// ICU converting a whole text at once, told to stop instead of substituting:
-// nothing where the text holds something that is no character, or that the
-// page lacks. The exact conversions must give exactly this, or refuse.
-std::optional<std::u16string> IcuDecode(const AnsiCodePage& page, const std::string& bytes) {
-  UErrorCode error = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
-  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-  std::u16string units(bytes.size() * 2 + 4, u'\0');
-  const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                                  bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  if (U_FAILURE(error)) return std::nullopt;
-  units.resize(static_cast<std::size_t>(n));
-  return units;
-}
-
-std::optional<std::string> IcuEncode(const AnsiCodePage& page, const std::u16string& units) {
-  UErrorCode error = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
-  ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-  std::string bytes(units.size() * 4 + 4, '\0');
-  const int32_t n = ucnv_fromUChars(c.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-                                    reinterpret_cast<const UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), &error);
-  if (U_FAILURE(error)) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(n));
-  return bytes;
-}
+using testing::ReferenceDecode;
+using testing::ReferenceEncode;
 
 // The converted text in hex, or "refused: <message>".
 template <typename Convert>
@@ -81,6 +52,15 @@ struct ConversionCase {
 
 class AnsiToUtf8Cases : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(AnsiToUtf8Cases, Gbk) {
+#ifdef _WIN32
+  // Windows maps FF to U+F8F5 as ICU does, but Wine's table lacks it: where
+  // the system itself refuses the byte, so does the conversion.
+  if (GetParam().input == Hex("FF") && !ReferenceDecode(Gbk(), GetParam().input)) {
+    EXPECT_EQ(Outcome([] { return AnsiTextToUtf8(Gbk(), GetParam().input); }),
+              Refused("byte FF at line 1, column 1 is no character of code page 936"));
+    return;
+  }
+#endif
   EXPECT_EQ(Outcome([] { return AnsiTextToUtf8(Gbk(), GetParam().input); }), GetParam().outcome);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -152,10 +132,10 @@ TEST(AnsiConversion, SurrogatesGetTheirOwnThreeByteForms) {
   ASSERT_EQ(EncodeUnitUtf8(0x800, buffer), 3);
 }
 
-// What the exact conversion must give: ICU's decoding of the whole text, or
-// a refusal where ICU finds something that is no character.
+// What the exact conversion must give: the system converter's decoding of the whole text, or
+// a refusal where the system converter finds something that is no character.
 std::string ExpectedDecoding(const AnsiCodePage& page, const std::string& bytes) {
-  const std::optional<std::u16string> units = IcuDecode(page, bytes);
+  const std::optional<std::u16string> units = ReferenceDecode(page, bytes);
   return units ? ToHex(Utf8OfUnits(*units)) : "refused";
 }
 
@@ -165,7 +145,7 @@ std::string ActualDecoding(const AnsiCodePage& page, ByteText text) {
 }
 
 // Random bytes, garbage included: the tables may not change a single unit,
-// and may refuse only what ICU finds no character.
+// and may refuse only what the system converter finds no character.
 TEST(AnsiConversion, TablesAgreeWithConverterOnRandomBytes) {
   std::mt19937 rng(42);
   int refused = 0;
@@ -183,7 +163,7 @@ TEST(AnsiConversion, TablesAgreeWithConverterOnRandomBytes) {
 
 // A text with room to grow (as files are read) is converted in its own
 // buffer, falling back to a new one where single bytes that become three
-// catch up with the reading. Both ways must give exactly ICU's decoding.
+// catch up with the reading. Both ways must give exactly the system converter's decoding.
 ByteText WithRoom(const std::string& bytes) {
   ByteText text;
   text.reserve(Utf8Room(bytes.size()));
@@ -230,7 +210,7 @@ TEST(AnsiConversion, EncodingAgreesWithConverterOnRandomUnits) {
         const unsigned kind = rng() % 4;
         u = static_cast<char16_t>(kind == 0 ? rng() % 0x80 : kind == 1 ? 0xD800 + rng() % 0x800 : rng() % 0x10000);
       }
-      const std::optional<std::string> expected = IcuEncode(*page, units);
+      const std::optional<std::string> expected = ReferenceEncode(*page, units);
       const std::string outcome = Outcome([&] { return Utf8TextToAnsi(*page, Utf8OfUnits(units)); });
       ASSERT_EQ(outcome.starts_with("refused") ? "refused" : outcome, expected ? ToHex(*expected) : "refused")
           << page->Number();

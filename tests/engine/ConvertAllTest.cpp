@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <vector>
 
@@ -11,6 +13,11 @@
 #include "FaultySystemCalls.h"
 #include "CodePages.h"
 #include "TempDir.h"
+#include "Wtf8.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quennow {
 namespace {
@@ -79,7 +86,7 @@ TEST(ConvertAll, ExistingBackupIsNeverReplaced) {
     TempDir dir;
     WriteFile(dir / "f", "a");
     if (backupIsFolder) {
-      ASSERT_EQ(::mkdir((dir / "f.bak").c_str(), 0700), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(dir / "f.bak")));
       WriteFile(dir / "f.bak/inside", "kept");
     } else {
       WriteFile(dir / "f.bak", "old backup");
@@ -110,7 +117,7 @@ TEST(ConvertAll, FailureOnSecondOfThreeEndsTheRunThere) {
 TEST(ConvertAll, RelativePathsResolveAgainstTheCurrentDirectory) {
   TempDir dir;
   testing::CurrentDirectory cd(dir.Path());
-  ::mkdir("sub", 0700);
+  std::filesystem::create_directory(dir.Path() / "sub");
   WriteFile("sub/r.txt", "a");
   EXPECT_EQ(RunOver({"sub/r.txt"}, kAToB).failure, "");
   EXPECT_EQ(*ReadFile(dir / "sub/r.txt.bak"), "a");
@@ -239,6 +246,8 @@ TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), Hex("EF BB BF 41"));
 }
 
+#ifndef _WIN32
+// Names are bytes here; Windows names are UTF-16 (see the wide-name test).
 TEST(ConvertAll, NameThatIsNotUtf8IsProcessed) {
   TempDir dir;
   const std::string path = dir / "\xB2\xE2\xCA\xD4.txt";  // 测试.txt in GBK bytes
@@ -248,6 +257,7 @@ TEST(ConvertAll, NameThatIsNotUtf8IsProcessed) {
   EXPECT_EQ(*ReadFile(path + ".bak"), "a");
 }
 
+// Permission bits, symbolic links: POSIX file systems only.
 TEST(ConvertAll, KeepsPermissionBits) {
   TempDir dir;
   WriteFile(dir / "f", "a");
@@ -287,6 +297,8 @@ TEST(ConvertAll, PathsThatCannotBeOpenedAreLeftAlone) {
   EXPECT_TRUE(Exists(dir / "dangling"));
 }
 
+#endif
+
 TEST(ConvertAll, BinaryFileFullOfNulBytesSurvivesByteForByte) {
   TempDir dir;
   std::string binary(8192, '\0');
@@ -311,6 +323,51 @@ TEST(ConvertAll, ExportsWholeFilesBetweenGbkAndUtf8) {
   EXPECT_EQ(*ReadFile(dir / "g"), utf8);
   EXPECT_EQ(*ReadFile(dir / "u"), gbk);
 }
+
+#ifdef _WIN32
+// The whole content of the file with this wide name, or "missing".
+std::string ReadWide(const std::string& wtf8) {
+  const auto units = Utf16FromUtf8(wtf8, LoneSurrogates::Allowed);
+  const std::wstring wide(units->begin(), units->end());
+  const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "missing";
+  char buffer[256];
+  DWORD got = 0;
+  const BOOL read = ::ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+  ::CloseHandle(h);
+  return read ? std::string(buffer, got) : "unreadable";
+}
+
+// Whether the file system took the name.
+bool WriteWide(const std::string& wtf8, const std::string& bytes) {
+  const auto units = Utf16FromUtf8(wtf8, LoneSurrogates::Allowed);
+  const std::wstring wide(units->begin(), units->end());
+  const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  const BOOL written = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  ::CloseHandle(h);
+  return written && done == bytes.size();
+}
+
+// Names with characters the ANSI code page lacks, and even a lone surrogate
+// half, are opened through the wide calls and keep their exact name.
+TEST(ConvertAll, WideNamesOutsideTheCodePageAreProcessed) {
+  TempDir dir;
+  const std::string folder = testing::Utf8Of(dir.Path()) + "\\";
+  ASSERT_TRUE(WriteWide(folder + Wtf8FromUtf16(u"ก한😀.txt"), "a"));
+  std::vector<std::string> paths = {folder + Wtf8FromUtf16(u"ก한😀.txt")};
+  // NTFS holds any units; Wine on a Linux file system cannot store a lone
+  // surrogate half, and there the case is left out.
+  const std::string lone = folder + Wtf8FromUtf16(u"x\xD800.txt");
+  if (WriteWide(lone, "a")) paths.push_back(lone);
+  for (const std::string& path : paths) {
+    EXPECT_EQ(RunOver({path}, kAToB).failure, "") << path;
+    EXPECT_EQ(ReadWide(path), "b");
+    EXPECT_EQ(ReadWide(path + ".bak"), "a");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quennow

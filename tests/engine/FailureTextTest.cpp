@@ -13,6 +13,35 @@
 namespace quennow {
 namespace {
 
+#ifdef _WIN32
+struct FullPathCase {
+  std::string path;
+  std::string expected;
+};
+
+// On Windows the system makes the full path (GetFullPathNameW): its own
+// rules for drives, "/" and "\\", "." and "..".
+class FullPathCases : public ::testing::TestWithParam<FullPathCase> {};
+
+TEST_P(FullPathCases, IsWhatTheSystemMakesOfIt) {
+  EXPECT_EQ(FullPath(GetParam().path, SystemCalls::Real()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailureText, FullPathCases,
+                         ::testing::Values(FullPathCase{"C:\\docs\\sub\\..\\a.txt", "C:\\docs\\a.txt"},
+                                           FullPathCase{"C:/docs//x/./y", "C:\\docs\\x\\y"},
+                                           FullPathCase{"C:\\\xE4\xB8\xAD\\\xE0\xB8\x81.txt", "C:\\\xE4\xB8\xAD\\\xE0\xB8\x81.txt"},
+                                           FullPathCase{"C:\\x\xED\xA0\x80.txt", "C:\\x\xED\xA0\x80.txt"},
+                                           FullPathCase{"", ""}));
+
+TEST(FailureText, RelativePathsJoinTheCurrentDirectory) {
+  const std::string cwd = SystemCalls::Real().CurrentDirectory();
+  ASSERT_FALSE(cwd.empty());
+  const std::string expected = cwd.back() == '\\' ? cwd + "a.txt" : cwd + "\\a.txt";
+  EXPECT_EQ(FullPath("sub\\..\\a.txt", SystemCalls::Real()), expected);
+}
+
+#else
 // A current directory that never changes under the test.
 class FixedDirectory : public SystemCalls {
  public:
@@ -54,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(FailureText, FullPathCases,
                                            FullPathCase{"a.txt", "/a.txt", "/"},
                                            FullPathCase{"\xB2\xE2.txt", "/home/user/docs/\xB2\xE2.txt"}));
 
+#endif
+
 TEST(FailureText, ReasonHasNoTrailingBlanksOrFullStop) {
   for (int error : {ENOENT, EACCES, EISDIR, ENOSPC, EIO, 9999}) {
     const std::string reason = ErrorReason(error);
@@ -63,6 +94,7 @@ TEST(FailureText, ReasonHasNoTrailingBlanksOrFullStop) {
   }
 }
 
+#ifndef _WIN32
 TEST(FailureText, MessagesQuoteTheFullPath) {
   FixedDirectory sys;
   EXPECT_EQ(CannotOpenText("x/../a.txt", ENOENT, sys),
@@ -70,6 +102,8 @@ TEST(FailureText, MessagesQuoteTheFullPath) {
   EXPECT_EQ(CannotCreateText("/r/b.txt", EACCES, sys), "Cannot create file \"/r/b.txt\". " + ErrorReason(EACCES));
 }
 
+#endif
+#ifndef _WIN32
 // The system's reasons come in the locale's encoding; every message is UTF-8.
 TEST(FailureText, ReasonIsUtf8WhateverTheLocalesEncoding) {
   for (const char* charmap : {"GBK", "UTF-8"}) {
@@ -84,6 +118,7 @@ TEST(FailureText, ReasonIsUtf8WhateverTheLocalesEncoding) {
     EXPECT_EQ(ErrorReason(EACCES), "权限不够");
   }
 }
+#endif
 
 struct UserMessageCase {
   const char* name;

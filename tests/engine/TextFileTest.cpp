@@ -1,12 +1,18 @@
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "SystemErrorWin32.h"
+#else
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -148,14 +154,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextFile, OpenFailuresNameTheFullPath) {
   TempDir dir;
   testing::CurrentDirectory cd(dir.Path());
-  ::mkdir((dir / "folder").c_str(), 0700);
+  std::filesystem::create_directory(dir.Path() / "folder");
+#ifdef _WIN32
+  const std::string tried = dir / "missing.txt";  // Windows itself folds ".." by text
+#else
+  const std::string tried = dir / "sub/../missing.txt";  // the system walks through sub, which is not there
+#endif
   ExpectFailure([] { ReadTextFile("sub/../missing.txt"); },
-                "Cannot open file \"" + (dir / "sub/../missing.txt") + "\". " + ErrorReason(ENOENT));
+                "Cannot open file \"" + tried + "\". " + ErrorReason(ENOENT));
+#ifdef _WIN32
+  const int folderError = EACCES;  // Windows refuses to open a folder as a file
+#else
+  const int folderError = EISDIR;
+#endif
   ExpectFailure([] { ReadTextFile("folder"); },
-                "Cannot open file \"" + (dir / "folder") + "\". " + ErrorReason(EISDIR));
-  ExpectFailure([] { ReadTextFile(""); }, "Cannot open file \"\". " + ErrorReason(ENOENT));
+                "Cannot open file \"" + (dir / "folder") + "\". " + ErrorReason(folderError));
+#ifdef _WIN32
+  const int emptyNameError = ErrorNumberFromWin32(ERROR_PATH_NOT_FOUND);  // no name: no path
+#else
+  const int emptyNameError = ENOENT;
+#endif
+  ExpectFailure([] { ReadTextFile(""); }, "Cannot open file \"\". " + ErrorReason(emptyNameError));
 }
 
+#ifdef _WIN32
+TEST(TextFile, DevicesFailTheOpen) {
+  ExpectFailure([] { ReadTextFile("NUL"); }, "Cannot open file \"\\\\.\\NUL\". Not a regular file");
+}
+#else
+// FIFOs and sockets in the file system: POSIX only.
 TEST(TextFile, SpecialFilesFailTheOpenAndNeverBlock) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -175,12 +202,14 @@ TEST(TextFile, SpecialFilesFailTheOpenAndNeverBlock) {
   ExpectFailure([&] { ReadTextFile(socketPath); }, "Cannot open file \"" + socketPath + "\". " + ErrorReason(ENXIO));
 }
 
+#endif
+
 TEST(TextFile, FilesOf2GiBAreRefusedBeforeAnyAllocation) {
   TempDir dir;
   for (const off_t size : {off_t{0x80000000LL}, off_t{0x100000000LL}}) {
     const std::string path = dir / "big";
     WriteFile(path, "");
-    ASSERT_EQ(::truncate(path.c_str(), size), 0);  // sparse: takes no disk space
+    std::filesystem::resize_file(testing::PathOf(path), static_cast<std::uintmax_t>(size));  // sparse: no disk space
     ExpectFailure([&] { ReadTextFile(path); },
                   "Cannot read file \"" + path + "\". Files of 2 GiB or more are not supported");
   }
@@ -218,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(TextFile, WriteFaultCases,
                                            WriteFaultCase{"CloseFails", static_cast<std::size_t>(-1), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+// File-size limits (setrlimit) and fork: POSIX only.
 TEST(TextFile, RealFileSizeLimitGivesStreamWriteError) {
   TempDir dir;
   // In a child, so the lowered limit and ignored signal stay there.
@@ -239,6 +270,8 @@ TEST(TextFile, RealFileSizeLimitGivesStreamWriteError) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+#endif
+
 TEST(TextFile, CreateFailureNamesTheFullPath) {
   TempDir dir;
   testing::FaultySystemCalls sys;
@@ -247,6 +280,19 @@ TEST(TextFile, CreateFailureNamesTheFullPath) {
                 "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
 }
 
+#ifdef _WIN32
+// Of the permission bits Windows keeps one: read-only.
+TEST(TextFile, WrittenFileKeepsReadOnly) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteWholeFile(path, "x", FileOwnership{S_IFREG | 0444, 0, 0});
+  const std::wstring wide = testing::PathOf(path).wstring();
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  EXPECT_EQ(*ReadFile(path), "x");
+}
+#else
 TEST(TextFile, WrittenFileKeepsPermissionBits) {
   TempDir dir;
   const std::string path = dir / "f";
@@ -255,6 +301,8 @@ TEST(TextFile, WrittenFileKeepsPermissionBits) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+
+#endif
 
 TEST(TextFile, RewriteEmptiesLongerFile) {
   TempDir dir;

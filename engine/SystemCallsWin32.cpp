@@ -1,0 +1,224 @@
+// The engine's system interface on Windows, with the wide ("W") calls: a path
+// is UTF-8 (WTF-8) in the engine and UTF-16 here, so every name the file
+// system can hold can be opened, not only those the ANSI code page can write.
+
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <vector>
+
+#include "SystemCalls.h"
+#include "SystemErrorWin32.h"
+#include "Wtf8.h"
+
+namespace quennow {
+namespace {
+
+// Handles stand behind small non-negative numbers, as descriptors do.
+class HandleTable {
+ public:
+  int Add(HANDLE h) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+      if (handles_[i] == INVALID_HANDLE_VALUE) {
+        handles_[i] = h;
+        return static_cast<int>(i);
+      }
+    }
+    handles_.push_back(h);
+    return static_cast<int>(handles_.size() - 1);
+  }
+  HANDLE Get(int fd) {
+    std::lock_guard lock(mutex_);
+    if (fd < 0 || static_cast<std::size_t>(fd) >= handles_.size()) return INVALID_HANDLE_VALUE;
+    return handles_[static_cast<std::size_t>(fd)];
+  }
+  HANDLE Remove(int fd) {
+    std::lock_guard lock(mutex_);
+    if (fd < 0 || static_cast<std::size_t>(fd) >= handles_.size()) return INVALID_HANDLE_VALUE;
+    const HANDLE h = handles_[static_cast<std::size_t>(fd)];
+    handles_[static_cast<std::size_t>(fd)] = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<HANDLE> handles_;
+};
+
+HandleTable& Handles() {
+  static HandleTable table;
+  return table;
+}
+
+int FailWith(DWORD code) {
+  errno = ErrorNumberFromWin32(code);
+  return -1;
+}
+
+// The wide form of an engine path; a path that is not WTF-8 names no file.
+bool WidePath(const char* path, std::wstring& wide) {
+  const auto units = Utf16FromUtf8(path, LoneSurrogates::Allowed);
+  if (!units) return false;
+  wide.assign(units->begin(), units->end());
+  return true;
+}
+
+// Single calls move at most this much; larger counts come back short and
+// the engine's loops ask again.
+constexpr DWORD kMaxChunk = 1u << 30;
+
+}  // namespace
+
+int SystemCalls::Open(const char* path, int flags, mode_t) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+  const bool create = (flags & O_CREAT) != 0;
+  // Reading lets other programs go on reading and writing the file; while
+  // one is written nobody else may open it. No FILE_SHARE_DELETE: the file
+  // cannot be renamed under us.
+  const DWORD access = create || (flags & (O_WRONLY | O_RDWR)) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD share = create ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
+  const HANDLE h =
+      ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
+  return Handles().Add(h);
+}
+
+int SystemCalls::Fstat(int fd, struct stat* st) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  *st = {};
+  switch (::GetFileType(h)) {
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(h, &info)) return FailWith(::GetLastError());
+      const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      st->st_mode = static_cast<mode_t>((folder ? S_IFDIR : S_IFREG) | (readOnly ? 0444 : 0666));
+      st->st_size = static_cast<off_t>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                                       info.nFileSizeLow);
+      st->st_nlink = static_cast<decltype(st->st_nlink)>(info.nNumberOfLinks);
+      return 0;
+    }
+    case FILE_TYPE_CHAR:
+      st->st_mode = S_IFCHR;
+      return 0;
+    case FILE_TYPE_PIPE:
+      st->st_mode = S_IFIFO;
+      return 0;
+    default:
+      if (::GetLastError() != NO_ERROR) return FailWith(::GetLastError());
+      st->st_mode = 0;  // neither file nor folder: refused as not regular
+      return 0;
+  }
+}
+
+ssize_t SystemCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+  DWORD got = 0;
+  const DWORD want = count > kMaxChunk ? kMaxChunk : static_cast<DWORD>(count);
+  if (!::ReadFile(h, buffer, want, &got, &at)) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    return FailWith(code);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+ssize_t SystemCalls::Write(int fd, const void* buffer, std::size_t count) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  DWORD done = 0;
+  const DWORD want = count > kMaxChunk ? kMaxChunk : static_cast<DWORD>(count);
+  if (!::WriteFile(h, buffer, want, &done, nullptr)) return FailWith(::GetLastError());
+  return static_cast<ssize_t>(done);
+}
+
+int SystemCalls::Close(int fd) {
+  const HANDLE h = Handles().Remove(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  return ::CloseHandle(h) ? 0 : FailWith(::GetLastError());
+}
+
+// Of the permission bits Windows has one: a file nobody may write is
+// read-only. The new file gets it when the file it replaces had it.
+int SystemCalls::Fchmod(int fd, mode_t mode) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  if ((mode & 0222) != 0) return 0;  // writable: the default of a new file
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return FailWith(::GetLastError());
+  basic.FileAttributes = (basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_READONLY;
+  if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic)) return FailWith(::GetLastError());
+  return 0;
+}
+
+// Windows files have no numeric owner to copy: a new file belongs to the
+// user who writes it and takes its folder's permissions.
+int SystemCalls::Fchown(int, uid_t, gid_t) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  // Without MOVEFILE_REPLACE_EXISTING an existing target fails the move.
+  if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0)) return FailWith(::GetLastError());
+  return 0;
+}
+
+std::string SystemCalls::CurrentDirectory() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring wide(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, wide.data());
+  if (length == 0 || length >= size) return {};
+  wide.resize(length);
+  return Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+// No huge-page hint on Windows: large pages there need a privilege that
+// ordinary users lack.
+void ReserveLargeText(std::string& text, std::size_t capacity) { text.reserve(capacity); }
+
+void ResizeLargeText(std::string& text, std::size_t size) { text.resize(size); }
+
+SystemCalls& SystemCalls::Real() {
+  static SystemCalls real;
+  return real;
+}
+
+int ErrorNumberFromWin32(DWORD code) {
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return EEXIST;
+  return kWin32ErrorTag | static_cast<int>(code & 0x0FFFFFFF);
+}
+
+DWORD Win32CodeOfErrorNumber(int errorNumber) {
+  if ((errorNumber & kWin32ErrorTag) != 0) return static_cast<DWORD>(errorNumber & ~kWin32ErrorTag);
+  // The errno values the engine and its tests name, as Windows says them.
+  switch (errorNumber) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EISDIR: return ERROR_ACCESS_DENIED;  // what Windows says when a folder is opened as a file
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EIO: return ERROR_IO_DEVICE;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOSYS: return ERROR_NOT_SUPPORTED;
+    default: return 0;
+  }
+}
+
+}  // namespace quennow

@@ -1,0 +1,68 @@
+#!/bin/sh
+# The Windows stage: cross-builds quennow-cli.exe and the engine and CLI tests
+# with mingw-w64 (static, no Qt, no ICU), then runs them under Wine with the
+# ANSI code page of simplified-Chinese Windows (936).
+# Usage: scripts/test-windows.sh   (after scripts/setup-debian.sh)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=build/windows
+started=$(date +%s)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DQUENNOW_WINDOW=OFF -DQUENNOW_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# Debian installs wine64 in Wine's own folder, off PATH.
+PATH="/usr/lib/wine:$PATH"
+# Wine takes the ANSI code page from the locale: zh_CN.UTF-8 gives 936 (in
+# C.UTF-8 it would be 1252, and Chinese arguments would arrive garbled). The
+# locale is made here, so the machine's own locale set is left as it is.
+export LOCPATH="$root/$build/locale"
+if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$LOCPATH"
+  localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
+fi
+export LC_ALL=zh_CN.UTF-8
+# A fresh prefix each run; no Mono or Gecko install, no debug chatter.
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+# Every Wine step has a time limit; the Wine server goes when the stage ends.
+trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+wine() { limit=$1; shift; timeout "$limit" wine64 "$@"; }
+wine 120 wineboot --init >/dev/null 2>&1
+
+wine 600 "$build/tests/engine/quennow-engine-tests.exe" --gtest_brief=1
+wine 120 "$build/tests/cli/quennow-cli-tests.exe" --gtest_brief=1
+
+# The program itself, as a script on Windows calls it: Chinese arguments and
+# names, a name outside GBK, its output redirected, its exit codes.
+cli="$root/$build/cli/quennow-cli.exe"
+work="$root/$build/cli-run"
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail() { echo "test-windows: $*" >&2; exit 1; }
+printf '\276\311\271\253\313\276 \276\311\271\253\313\276\r\n' >旧.txt   # 旧公司 旧公司 in GBK
+printf 'A\r\n' >"ก.txt"
+wine 60 "$cli" -f 旧公司 -r 新公司 -e utf8 旧.txt ก.txt >out 2>err || fail "exit $? ($(cat err))"
+printf 'OK\t旧.txt\nOK\tก.txt\n已转换替换完毕\n' >expected
+cmp out expected || fail "stdout differs: $(od -c out | head -5)"
+printf '新公司 新公司\r\n' | cmp - 旧.txt || fail "旧.txt was not converted"
+printf '\276\311\271\253\313\276 \276\311\271\253\313\276\r\n' | cmp - 旧.txt.bak || fail "旧.txt.bak is not the original"
+cmp ก.txt.bak ก.txt || fail "ก.txt changed"
+status=0
+wine 60 "$cli" none.txt >out 2>err || status=$?
+[ "$status" = 1 ] || fail "missing file: exit $status"
+grep -q '^Cannot open file "Z:\\.*\\none.txt"\. ' err || fail "missing file: $(cat err)"
+status=0
+wine 60 "$cli" -e nonsense a.txt >out 2>err || status=$?
+[ "$status" = 2 ] || fail "usage error: exit $status"
+status=0
+wine 60 "$cli" -f "¥" a.txt >out 2>err || status=$?
+[ "$status" = 2 ] || fail "best-fit character accepted: exit $status"
+grep -q 'U+00A5' err || fail "best-fit refusal: $(cat err)"
+cd "$root"
+
+echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe)."

@@ -1,0 +1,79 @@
+#pragma once
+// The system's converter used as a whole-text reference, told to refuse
+// instead of substituting: ICU on Linux, the Win32 API on Windows. The
+// engine's tables are built from the same converter one character at a time;
+// these check them against its whole-text conversions.
+
+#include <optional>
+#include <string>
+
+#include "AnsiCodePage.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwchar>
+#else
+#include <unicode/ucnv.h>
+
+#include <memory>
+#endif
+
+namespace quennow::testing {
+
+#ifndef _WIN32
+struct IcuConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+#endif
+
+// The units of `bytes`, or nothing when anything in them is no character.
+inline std::optional<std::u16string> ReferenceDecode(const AnsiCodePage& page, const std::string& bytes) {
+  std::u16string units(bytes.size() * 2 + 4, u'\0');
+  if (bytes.empty()) return std::u16string();
+#ifdef _WIN32
+  const int n = ::MultiByteToWideChar(static_cast<UINT>(page.Number()), MB_ERR_INVALID_CHARS, bytes.data(),
+                                      static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(units.data()),
+                                      static_cast<int>(units.size()));
+  if (n <= 0) return std::nullopt;
+#else
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, IcuConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
+  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                                  bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  if (U_FAILURE(error)) return std::nullopt;
+#endif
+  units.resize(static_cast<std::size_t>(n));
+  return units;
+}
+
+// The bytes of `units`, or nothing when the page lacks a character of them.
+// On Windows a best-fit look-alike counts as lacking: only bytes that decode
+// back to exactly `units` are the text.
+inline std::optional<std::string> ReferenceEncode(const AnsiCodePage& page, const std::u16string& units) {
+  if (units.empty()) return std::string();
+  std::string bytes(units.size() * 4 + 4, '\0');
+#ifdef _WIN32
+  BOOL usedDefault = FALSE;
+  const int n = ::WideCharToMultiByte(static_cast<UINT>(page.Number()), WC_NO_BEST_FIT_CHARS,
+                                      reinterpret_cast<const wchar_t*>(units.data()), static_cast<int>(units.size()),
+                                      bytes.data(), static_cast<int>(bytes.size()), nullptr, &usedDefault);
+  if (n <= 0 || usedDefault) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(n));
+  const std::optional<std::u16string> back = ReferenceDecode(page, bytes);
+  if (!back || *back != units) return std::nullopt;
+#else
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, IcuConverterCloser> c(ucnv_open(page.ConverterName().c_str(), &error));
+  ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  const int32_t n = ucnv_fromUChars(c.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
+                                    reinterpret_cast<const UChar*>(units.data()),
+                                    static_cast<int32_t>(units.size()), &error);
+  if (U_FAILURE(error)) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(n));
+#endif
+  return bytes;
+}
+
+}  // namespace quennow::testing
