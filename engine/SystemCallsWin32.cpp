@@ -177,6 +177,46 @@ int SystemCalls::RenameNoReplace(const char* from, const char* to) {
   return 0;
 }
 
+// The POSIX steps of the no-replace rename do not exist here: MoveFileExW
+// without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
+int SystemCalls::Renameat2(const char*, const char*, unsigned) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int SystemCalls::Link(const char*, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int SystemCalls::Unlink(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+  return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
+}
+
+int SystemCalls::Rename(const char* from, const char* to) {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) return FailWith(::GetLastError());
+  return 0;
+}
+
+// What the name itself is, without opening it: a folder, or a file.
+int SystemCalls::Lstat(const char* path, struct stat* st) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return FailWith(::GetLastError());
+  *st = {};
+  const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  st->st_mode = static_cast<mode_t>(folder ? S_IFDIR : S_IFREG);
+  st->st_size =
+      static_cast<off_t>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return 0;
+}
+
 std::string SystemCalls::CurrentDirectory() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
