@@ -45,17 +45,28 @@ std::optional<std::u16string> ReferenceDecode(const std::string& text) {
   return units;
 }
 
-// ICU's encoding, stopping at the first unit it cannot carry exactly.
+// ICU's encoding, stopping at the first unit it cannot carry exactly. A
+// character ICU turns into no bytes at all (it drops some invisible ones
+// silently) counts as one the page lacks, as it does for the program.
 std::optional<std::string> IcuEncode(const char* converter, const std::u16string& units) {
   UErrorCode error = U_ZERO_ERROR;
   std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
   ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-  std::string out(units.size() * 4 + 4, '\0');
-  const int32_t n = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
-                                    reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                                    &error);
-  if (U_FAILURE(error)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(n));
+  std::string out;
+  for (std::size_t i = 0; i < units.size();) {
+    // One code point at a time: a pair of halves together, anything else alone.
+    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                      units[i + 1] <= 0xDFFF;
+    const std::size_t length = pair ? 2 : 1;
+    char bytes[16];
+    error = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(c.get());
+    const int32_t n = ucnv_fromUChars(c.get(), bytes, sizeof bytes, reinterpret_cast<const UChar*>(units.data() + i),
+                                      static_cast<int32_t>(length), &error);
+    if (U_FAILURE(error) || n == 0) return std::nullopt;
+    out.append(bytes, static_cast<std::size_t>(n));
+    i += length;
+  }
   return out;
 }
 

@@ -15,6 +15,13 @@ for pair in ReplaceAllFuzz:replace_all Utf8DecodeFuzz:utf8_decode RoundTripFuzz:
   rm -rf "$work" && mkdir -p "$work"
   echo "== $target: replaying $corpus, then fuzzing ${seconds}s"
   build/fuzz/fuzz/$target -runs=0 "$corpus"
-  build/fuzz/fuzz/$target -max_len=256 -max_total_time="$seconds" -print_final_stats=1 "$work" "$corpus" 2>&1 | tail -3
+  # The log is kept whole, so that a failure's exit status is not lost in a pipe.
+  if ! build/fuzz/fuzz/$target -max_len=256 -max_total_time="$seconds" -print_final_stats=1 "$work" "$corpus" \
+      > "$work.log" 2>&1; then
+    tail -40 "$work.log"
+    echo "$target found a mismatch or a crash" >&2
+    exit 1
+  fi
+  tail -3 "$work.log"
 done
 echo "Fuzzing found no mismatch."
