@@ -55,9 +55,6 @@ std::string EscapeForDisplay(std::string_view text) {
     if (length == 0 || s[i] < 0x20 || s[i] == 0x7F) {
       AppendHex(out, s[i]);
       ++i;
-    } else if (s[i] == '\\') {
-      out += "\\\\";
-      ++i;
     } else {
       out.append(text.substr(i, length));
       i += length;

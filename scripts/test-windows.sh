@@ -55,7 +55,7 @@ cmp ก.txt.bak ก.txt || fail "ก.txt changed"
 status=0
 wine 60 "$cli" none.txt >out 2>err || status=$?
 [ "$status" = 1 ] || fail "missing file: exit $status"
-grep -q '^Cannot open file "Z:\\.*\\none.txt"\. ' err || fail "missing file: $(cat err)"
+grep -q '^quennow-cli: Cannot open file "Z:\\.*\\none.txt"\. ' err || fail "missing file: $(cat err)"
 status=0
 wine 60 "$cli" -e nonsense a.txt >out 2>err || status=$?
 [ "$status" = 2 ] || fail "usage error: exit $status"

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(CliBatch, DisplayCases,
                          ::testing::Values(DisplayCase{"Utf8Kept", "测试/a b.txt", "测试/a b.txt"},
                                            DisplayCase{"GbkBytes", Hex("B2 E2 CA D4"), "\\xB2\\xE2\\xCA\\xD4"},
                                            DisplayCase{"ControlCharacters", "a\nb\x1b", "a\\x0Ab\\x1B"},
-                                           DisplayCase{"Backslash", "a\\b", "a\\\\b"}),
+                                           DisplayCase{"BackslashKept", "C:\\a\\b", "C:\\a\\b"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct GlobCase {

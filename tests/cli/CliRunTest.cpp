@@ -17,7 +17,9 @@
 #include "FailureText.h"
 #include "FaultySystemCalls.h"
 #include "TempDir.h"
+#ifndef _WIN32
 #include "TestLocale.h"
+#endif
 
 namespace quennow {
 namespace {

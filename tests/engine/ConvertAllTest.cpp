@@ -123,8 +123,10 @@ TEST(ConvertAll, RelativePathsResolveAgainstTheCurrentDirectory) {
   EXPECT_EQ(*ReadFile(dir / "sub/r.txt.bak"), "a");
 }
 
+#ifndef _WIN32
 // ".." is resolved by the system through the folders it reaches: the message
 // names the path as tried, never a file that text-folding would point at.
+// (Windows itself folds ".." by text, and symlinks need a privilege there.)
 TEST(ConvertAll, DotDotIsNamedAsTheSystemTriedIt) {
   TempDir dir;
   testing::CurrentDirectory cd(dir.Path());
@@ -145,6 +147,7 @@ TEST(ConvertAll, DotDotIsNamedAsTheSystemTriedIt) {
   EXPECT_EQ(*ReadFile(dir / "deep/x.txt.bak"), "a");
   EXPECT_EQ(*ReadFile(dir / "exists.txt"), "a");
 }
+#endif
 
 TEST(ConvertAll, CreateFailingAfterRenameLeavesContentOnlyInBackup) {
   TempDir dir;
@@ -169,6 +172,7 @@ TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
 }
 
+#ifndef _WIN32  // the POSIX rename steps; Windows moves with MoveFileExW
 // Without its backup a file is never rewritten: any failed rename but a
 // taken backup name refuses the file, and nothing on disk changes.
 TEST(ConvertAll, RenameFailingForAnotherReasonRefusesTheFile) {
@@ -186,7 +190,9 @@ TEST(ConvertAll, RenameFailingForAnotherReasonRefusesTheFile) {
     EXPECT_EQ(*ReadFile(dir / "1"), "a");  // the run ended there
   }
 }
+#endif
 
+#ifndef _WIN32  // name limits and their errors differ on Windows
 TEST(ConvertAll, NameWhoseBackupNameIsTooLongIsRefused) {
   TempDir dir;
   testing::CurrentDirectory cd(dir.Path());
@@ -196,6 +202,7 @@ TEST(ConvertAll, NameWhoseBackupNameIsTooLongIsRefused) {
             "Cannot create file \"" + (dir / name) + ".bak\". " + ErrorReason(ENAMETOOLONG));
   EXPECT_EQ(*ReadFile(dir / name), "original");
 }
+#endif
 
 // Where the file system lacks RENAME_NOREPLACE, or hard links too, the run
 // still backs up a new file and keeps an existing backup.

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "Failure.h"
+#ifndef _WIN32
 #include "TestLocale.h"
+#endif
 
 namespace quennow {
 namespace {
