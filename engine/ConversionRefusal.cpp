@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "UserText.h"
+#include "Wtf8.h"
 
 namespace quennow {
 namespace {
@@ -72,31 +73,15 @@ std::string HexBytes(const char* s, std::size_t n) {
   return out;
 }
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string NamedCharacter(char32_t c) {
   // Controls and surrogate halves have nothing to show.
   const bool visible = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF);
   std::string name = CharacterName(c);
-  if (visible) name += " \"" + Utf8Of(c) + "\"";
+  if (visible) {
+    name += " \"";
+    AppendUtf8(name, c);
+    name += '"';
+  }
   return name;
 }
 

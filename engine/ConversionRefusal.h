@@ -38,7 +38,4 @@ std::string HexBytes(const char* s, std::size_t n);
 // U+0E01 "ก": the code point, and the character itself where it is visible.
 std::string NamedCharacter(char32_t c);
 
-// Standard UTF-8 of one code point.
-std::string Utf8Of(char32_t c);
-
 }  // namespace quennow

@@ -4,6 +4,7 @@
 #include "ConversionRefusal.h"
 #include "UserText.h"
 #include "Utf8Form.h"
+#include "Wtf8.h"
 
 namespace quennow {
 namespace {
@@ -66,7 +67,7 @@ ByteText AnsiTextToUtf16Le(const AnsiCodePage& page, const ByteText& text) {
 ByteText Utf16LeToUtf8(const ByteText& text) {
   ByteText out;
   out.reserve(text.size() / 2 * 3);
-  ForEachCharacter(text, [&](char32_t c, std::size_t, std::size_t) { out += Utf8Of(c); });
+  ForEachCharacter(text, [&](char32_t c, std::size_t, std::size_t) { AppendUtf8(out, c); });
   CheckTextLength(out.size());
   return out;
 }

@@ -6,6 +6,8 @@ namespace {
 bool IsLead(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsTrail(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -23,8 +25,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::string Wtf8FromUtf16(std::u16string_view units) {
   std::string out;

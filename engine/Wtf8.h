@@ -23,6 +23,10 @@ enum class LoneSurrogates {
 // lead surrogate followed by a trail surrogate is one code point.
 std::string Wtf8FromUtf16(std::u16string_view units);
 
+// Appends the UTF-8 form of one code point (a surrogate half gets its
+// generalized three-byte form, as in WTF-8).
+void AppendUtf8(std::string& out, char32_t c);
+
 // The units of `text`, or nothing when it is not well-formed: shortest forms
 // only, nothing above U+10FFFF, and surrogate code points only as `lone`
 // allows.

@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "DisplayText.h"
+#include "CliInProcess.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -20,17 +21,8 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct CliResult {
-  int exit;
-  std::string out;
-  std::string err;
-};
-
-CliResult Cli(const std::vector<std::string>& args, CliTerminal terminal = {}) {
-  std::ostringstream out, err;
-  const int exit = RunCli(args, out, err, terminal);
-  return {exit, out.str(), err.str()};
-}
+using testing::Cli;
+using testing::CliResult;
 
 // A folder as runs meet it: files in two levels, a backup of an earlier
 // run, a link to a folder outside and a link to nothing.

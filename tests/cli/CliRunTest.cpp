@@ -16,6 +16,7 @@
 
 #include "FailureText.h"
 #include "FaultySystemCalls.h"
+#include "CliInProcess.h"
 #include "TempDir.h"
 #ifndef _WIN32
 #include "TestLocale.h"
@@ -30,17 +31,8 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct CliResult {
-  int exit;
-  std::string out;
-  std::string err;
-};
-
-CliResult Cli(const std::vector<std::string>& args, SystemCalls& sys = SystemCalls::Real()) {
-  std::ostringstream out, err;
-  const int exit = RunCli(args, out, err, {}, sys);
-  return {exit, out.str(), err.str()};
-}
+using testing::Cli;
+using testing::CliResult;
 
 // Standard output on a full disk: takes nothing.
 class FullBuffer : public std::streambuf {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "CliInProcess.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -23,17 +24,8 @@ const std::string kProse =
     "旧公司的地址在北京，电话是 010-12345678。\n"
     "我中文很好，我们中文也好。\n";
 
-struct CliResult {
-  int exit;
-  std::string out;
-  std::string err;
-};
-
-CliResult Cli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int exit = RunCli(args, out, err);
-  return {exit, out.str(), err.str()};
-}
+using testing::Cli;
+using testing::CliResult;
 
 // The bytes iconv makes of a UTF-8 text in another encoding.
 std::string Iconv(const TempDir& dir, const std::string& utf8, const std::string& to) {
