@@ -1,7 +1,7 @@
 #include "ConvertAll.h"
 
-#include "Replacement.h"
-#include "TextFile.h"
+#include "NewContent.h"
+#include "StagedFile.h"
 
 namespace quennow {
 
@@ -10,23 +10,17 @@ std::string BackupName(const std::string& path) { return path + ".bak"; }
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
                 const std::function<void(std::size_t)>& rowDone, SystemCalls& sys) {
   const std::size_t count = paths.size();
+  RunBuffers buffers;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& path = paths[i];
-    TextFileContent content = ReadTextFile(path, sys);
-    // With nothing to find and nothing to convert the encoding changes nothing.
-    const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
-    const TextEncoding encoding =
-        nothingToDo && content.mark == MarkKind::MarkNone
-            ? TextEncoding::CodePage
-            : EncodingOf(page, content.mark, content.text, settings.unmarked);
-    ReplaceText(page, content.text, encoding, settings.search, settings.replacement);
     // Everything that can fail on content fails here, before the file moves.
-    const ByteText bytes = ExportText(page, path, std::move(content.text), encoding, settings.format, sys);
+    std::optional<StagedFile> staged;
+    StageNewContent(page, path, settings, buffers, staged, sys);
     // A failed rename is deliberately ignored: the backup of an earlier run
-    // (or an earlier row with this path) is kept, and the file is rewritten
-    // in place.
+    // (or an earlier row with this path) is kept, and the new file replaces
+    // the path directly.
     (void)sys.RenameNoReplace(path.c_str(), BackupName(path).c_str());
-    WriteWholeFile(path, bytes, content.ownership, sys);
+    staged->MoveOnto();
     if (rowDone) rowDone(i);
   }
 }

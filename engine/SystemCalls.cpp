@@ -60,6 +60,15 @@ int SystemCalls::RenameNoReplace(const char* from, const char* to) {
   return 0;
 }
 
+int SystemCalls::RenameReplacing(const char* from, const char* to) { return ::rename(from, to); }
+
+int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
+ssize_t SystemCalls::CopyFileRange(int in, off_t inOffset, int out, std::size_t count) {
+  loff_t offset = inOffset;
+  return RetryOnInterrupt([&] { return ::copy_file_range(in, &offset, out, nullptr, count, 0); });
+}
+
 std::string SystemCalls::CurrentDirectory() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   return cwd ? std::string(cwd.get()) : std::string();

@@ -26,6 +26,16 @@ class SystemCalls {
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   // Renames without ever replacing an existing target (fails with EEXIST).
   virtual int RenameNoReplace(const char* from, const char* to);
+  // Renames, replacing whatever file has the target name.
+  virtual int RenameReplacing(const char* from, const char* to);
+  // Removes a name.
+  virtual int Unlink(const char* path);
+  // Copies up to `count` bytes from `in` at `inOffset` to the current
+  // position of `out` inside the kernel (or, where the file system can, by
+  // sharing the blocks); returns the bytes copied, 0 at the end of `in`, or
+  // -1 with errno (ENOSYS, EXDEV, EINVAL... where the kernel cannot: the
+  // caller then copies through a buffer).
+  virtual ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count);
   // The current directory, or an empty text when it cannot be found.
   virtual std::string CurrentDirectory();
 

@@ -2,10 +2,12 @@
 // Reading a text file with its byte-order mark, and writing one back.
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "FileDescriptor.h"
 #include "SystemCalls.h"
 
 namespace quennow {
@@ -23,6 +25,24 @@ struct TextFileContent {
   ByteText text;  // everything after the mark, byte for byte
   FileOwnership ownership;
 };
+
+// A file opened for reading its text, its mark read and the rest not yet.
+struct OpenedTextFile {
+  explicit OpenedTextFile(FileDescriptor&& opened) : file(std::move(opened)) {}
+  FileDescriptor file;
+  MarkKind mark = MarkKind::MarkNone;
+  FileOwnership ownership;
+  off_t textStart = 0;  // where the text starts, behind the mark
+  off_t size = 0;       // the size when the file was opened: the text ends there
+};
+
+// Opens the file and reads its mark, as ReadTextFile does (and fails as it
+// does), without reading the text.
+OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
+
+// Reads up to `count` bytes at `offset`; fewer only at the end of the file
+// or on an error.
+std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset);
 
 // Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB gives
 // MarkUtf8 (those and the byte after them dropped, whatever it is); anything

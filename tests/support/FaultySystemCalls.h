@@ -23,6 +23,11 @@ class FaultySystemCalls : public SystemCalls {
   std::size_t readBudget = static_cast<std::size_t>(-1);
   bool failClose = false;
   bool failRename = false;
+  // RenameReplacing (the new file onto the path) fails with EACCES.
+  bool failReplacingRename = false;
+  // CopyFileRange fails with this errno (ENOSYS: as where the kernel lacks it); 0: it works.
+  int copyError = 0;
+  int copies = 0;
   int renames = 0;
   int opens = 0;
   int closes = 0;
@@ -67,6 +72,31 @@ class FaultySystemCalls : public SystemCalls {
       return -1;
     }
     return SystemCalls::RenameNoReplace(from, to);
+  }
+  int RenameReplacing(const char* from, const char* to) override {
+    if (failReplacingRename) {
+      errno = EACCES;
+      return -1;
+    }
+    return SystemCalls::RenameReplacing(from, to);
+  }
+  ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
+    ++copies;
+    if (copyError != 0) {
+      errno = copyError;
+      return -1;
+    }
+    if (readBudget == 0) return 0;
+    if (writeBudget == 0) {
+      errno = writeError;
+      return -1;
+    }
+    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min({count, readBudget, writeBudget}));
+    if (n > 0) {
+      readBudget -= static_cast<std::size_t>(n);
+      writeBudget -= static_cast<std::size_t>(n);
+    }
+    return n;
   }
 };
 
