@@ -3,7 +3,8 @@
 #include "AnsiConversion.h"
 #include "ConvertAll.h"
 #include "Failure.h"
-#include "Replacement.h"
+#include "ConversionRefusal.h"
+#include "StreamedConversion.h"
 #include "StreamedReplacement.h"
 #include "TextEncoding.h"
 #include "TextFile.h"
@@ -46,20 +47,6 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   return check.Result(page);
 }
 
-// The text's bytes, read whole: the conversions still need them together.
-ByteText ReadWholeText(const OpenedTextFile& file, SystemCalls& sys) {
-  ByteText text;
-  const off_t remaining = file.size > file.textStart ? file.size - file.textStart : 0;
-  if (remaining > 0) {
-    ReserveLargeText(text, Utf8Room(static_cast<std::size_t>(remaining)));
-    text.resize(static_cast<std::size_t>(remaining));
-    const std::size_t got =
-        ReadFileAt(sys, file.file.Get(), text.data(), static_cast<std::size_t>(remaining), file.textStart);
-    if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
-  }
-  return text;
-}
-
 }  // namespace
 
 void StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
@@ -68,60 +55,79 @@ void StageNewContent(const AnsiCodePage& page, const std::string& path, const Ru
   const TextEncoding encoding = EncodingOfFile(page, settings, file, buffers, sys);
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
   const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
-  if (toPage || toUtf8) {
-    ByteText text = ReadWholeText(file, sys);
-    ReplaceText(page, text, encoding, settings.search, settings.replacement);
-    // Everything that can fail on content fails here, before the new file is made.
-    const ByteText bytes = ExportText(page, path, std::move(text), encoding, settings.format, sys);
-    staged.emplace(path, file.ownership, sys);
-    staged->Write(bytes.data(), bytes.size());
+  const bool converting = toPage || toUtf8;
+  staged.emplace(path, file.ownership, sys);
+  // Without a conversion the stored bytes are the file's own, from its first
+  // byte for UTF-16 text (whose mark is kept) and from the text's first byte
+  // otherwise, except where an occurrence was replaced: up to the first one,
+  // the kernel copies them.
+  const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
+  if (!converting && settings.search.empty()) {
+    staged->CopyFrom(file.file.Get(), copyFrom, file.size - copyFrom);
     staged->Finish();
     return;
   }
 
-  // The stored bytes are the file's own, from its first byte for UTF-16 text
-  // (whose mark is kept) and from the text's first byte otherwise, except
-  // where an occurrence was replaced: up to the first one, the kernel copies.
-  staged.emplace(path, file.ownership, sys);
-  const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
-  if (!settings.search.empty()) {
-    StreamedReplacement replacement(page, encoding, settings.search, settings.replacement);
-    ByteText& out = buffers.write;
-    out.clear();
-    out.reserve(2 * kPiece);
-    off_t unchanged = file.textStart - copyFrom;  // the UTF-16 mark
-    std::size_t textLength = 0;
-    bool changed = false;
-    const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool replaced) {
-      textLength += size;
-      if (!changed) {
-        if (!replaced) {
-          unchanged += static_cast<off_t>(size);
-          return;
-        }
-        staged->CopyFrom(file.file.Get(), copyFrom, unchanged);
-        changed = true;
-      }
-      if (replaced) CheckTextLength(textLength);
-      out.append(data, size);
-      if (out.size() >= kPiece) {
-        staged->Write(out.data(), out.size());
-        out.clear();
-      }
-    };
-    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
-      replacement.Feed(s, n, last, emit);
-      return true;
-    });
-    if (changed) {
-      CheckTextLength(textLength);
+  std::optional<StreamedReplacement> replacement;
+  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement);
+  std::optional<StreamedConversion> conversion;
+  if (converting) conversion.emplace(page, encoding, toPage);
+  ByteText& out = buffers.write;
+  out.clear();
+  auto write = [&](const char* data, std::size_t size) {
+    if (out.size() + size > kPiece && !out.empty()) {
       staged->Write(out.data(), out.size());
       out.clear();
-      staged->Finish();
-      return;
     }
+    if (size >= kPiece) {
+      staged->Write(data, size);
+    } else {
+      out.append(data, size);
+    }
+  };
+  ByteText& replaced = buffers.replaced;
+  replaced.clear();
+  bool changed = converting;
+  off_t unchanged = file.textStart - copyFrom;  // the UTF-16 mark
+  const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool isReplacement) {
+    if (!changed) {
+      if (!isReplacement) {
+        unchanged += static_cast<off_t>(size);
+        return;
+      }
+      staged->CopyFrom(file.file.Get(), copyFrom, unchanged);
+      changed = true;
+    }
+    if (conversion) {
+      replaced.append(data, size);
+    } else {
+      write(data, size);
+    }
+  };
+  try {
+    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+      if (replacement) {
+        replacement->Feed(s, n, last, emit);
+        if (conversion) {
+          const ByteText& converted = conversion->Feed(replaced.data(), replaced.size(), last);
+          write(converted.data(), converted.size());
+          replaced.clear();
+        }
+      } else {
+        const ByteText& converted = conversion->Feed(s, n, last);
+        write(converted.data(), converted.size());
+      }
+      return true;
+    });
+  } catch (const ConversionRefused& refused) {
+    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }
-  staged->CopyFrom(file.file.Get(), copyFrom, file.size - copyFrom);
+  if (changed) {
+    staged->Write(out.data(), out.size());
+  } else {
+    staged->CopyFrom(file.file.Get(), copyFrom, file.size - copyFrom);
+  }
+  out.clear();
   staged->Finish();
 }
 

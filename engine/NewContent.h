@@ -16,6 +16,7 @@ struct RunSettings;
 // Buffers kept from one file to the next: their pages are touched once a run.
 struct RunBuffers {
   ByteText read;
+  ByteText replaced;
   ByteText write;
 };
 

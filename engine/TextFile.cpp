@@ -44,7 +44,6 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys) {
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
-  RefuseTooLarge(path, st.st_size, sys);
 
   opened.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
   // The size as fstat gave it: a file that shrinks meanwhile gives a short
@@ -64,6 +63,7 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys) {
 
 TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   OpenedTextFile opened = OpenTextFile(path, sys);
+  RefuseTooLarge(path, opened.size, sys);
   TextFileContent content;
   content.mark = opened.mark;
   content.ownership = opened.ownership;
@@ -93,9 +93,14 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
     if (encoding == TextEncoding::Utf16Le) return toPage ? Utf16LeToAnsi(page, text) : Utf16LeToUtf8(text);
     return toPage ? Utf8TextToAnsi(page, std::move(text)) : AnsiTextToUtf8(page, std::move(text));
   } catch (const ConversionRefused& refused) {
-    const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
-    throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + refused.what());
+    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }
+}
+
+std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
+                              const std::string& what, SystemCalls& sys) {
+  const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
+  return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what;
 }
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,

@@ -37,7 +37,7 @@ struct OpenedTextFile {
 };
 
 // Opens the file and reads its mark, as ReadTextFile does (and fails as it
-// does), without reading the text.
+// does), without reading the text; a file of any size opens.
 OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
 
 // Reads up to `count` bytes at `offset`; fewer only at the end of the file
@@ -64,6 +64,11 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys = SystemC
 // unchanged text is handed on, not copied.
 ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, TextEncoding encoding,
                     ExportFormat format, SystemCalls& sys = SystemCalls::Real());
+
+// "Cannot convert file "<full path>" to code page 936: <what>" (or "to
+// UTF-8"), for a refused conversion.
+std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
+                              const std::string& what, SystemCalls& sys = SystemCalls::Real());
 
 // Creates the file at `path` (emptying one that is there) and writes `bytes`
 // as its whole content. With `keep`, the file gets those permission bits, and

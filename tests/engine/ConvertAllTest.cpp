@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -361,6 +363,43 @@ TEST(ConvertAll, LargeFilesComeOutAsTheWholeTextReplacement) {
       EXPECT_GT(sys.copies, 0);  // the part in front of the first occurrence at least
     }
   }
+}
+
+// Nothing holds a whole file, so its size has no limit: a sparse file of
+// 5 GiB (which the new file then really takes on disk) is replaced, its
+// offsets beyond 4 GiB intact.
+TEST(ConvertAll, FileOfFiveGibibytesIsHandled) {
+  constexpr off_t kSize = off_t{5} << 30;
+  TempDir dir;
+  struct statvfs fs {};
+  if (::statvfs(dir.Path().c_str(), &fs) != 0 || static_cast<off_t>(fs.f_bavail * fs.f_frsize) < 2 * kSize) {
+    GTEST_SKIP() << "not enough room for a 5 GiB file here";
+  }
+  const std::string path = dir / "big";
+  WriteFile(path, "a");
+  if (::truncate(path.c_str(), kSize) != 0) GTEST_SKIP() << "the file system cannot hold a 5 GiB file";
+  {
+    // A mark of its own near the end, behind the 4 GiB line.
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, kSize - 2, SEEK_SET), 0);
+    std::fputs("zz", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(RunOver({path}, kAToB).failure, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'b');
+  ASSERT_EQ(::fseeko(f, kSize - 3, SEEK_SET), 0);
+  char tail[4] = {};
+  EXPECT_EQ(std::fread(tail, 1, 3, f), 3u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(tail, 3), std::string("\0zz", 3));
+  ASSERT_EQ(::stat((path + ".bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
 }
 
 }  // namespace

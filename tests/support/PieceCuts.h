@@ -10,7 +10,9 @@
 #include "AnsiConversion.h"
 #include "ConversionRefusal.h"
 #include "Replacement.h"
+#include "StreamedConversion.h"
 #include "StreamedReplacement.h"
+#include "Utf16Text.h"
 #include "TextEncoding.h"
 
 namespace quennow::testing {
@@ -66,6 +68,34 @@ inline TextEncoding StreamedEncodingOf(const AnsiCodePage& page, const ByteText&
     at += length;
   }
   return check.Result(page);
+}
+
+// A conversion's bytes, or "refused: " and its message.
+inline std::string WholeConvert(const AnsiCodePage& page, const ByteText& text, TextEncoding encoding, bool toPage) {
+  try {
+    if (encoding == TextEncoding::Utf16Le) return toPage ? Utf16LeToAnsi(page, text) : Utf16LeToUtf8(text);
+    return toPage ? Utf8TextToAnsi(page, text) : AnsiTextToUtf8(page, text);
+  } catch (const ConversionRefused& refused) {
+    return std::string("refused: ") + refused.what();
+  }
+}
+
+inline std::string StreamedConvert(const AnsiCodePage& page, const ByteText& text, TextEncoding encoding, bool toPage,
+                                   const std::string& cuts) {
+  StreamedConversion conversion(page, encoding, toPage);
+  std::string out;
+  try {
+    std::size_t at = 0;
+    for (std::size_t piece = 0;; ++piece) {
+      const std::size_t length = std::min(PieceLength(cuts, piece, false), text.size() - at);
+      const bool last = at + length == text.size();
+      out += conversion.Feed(text.data() + at, length, last);
+      at += length;
+      if (last) return out;
+    }
+  } catch (const ConversionRefused& refused) {
+    return std::string("refused: ") + refused.what();
+  }
 }
 
 }  // namespace quennow::testing
