@@ -87,7 +87,10 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
   MatchFinder finder(text, limit, needle);
   std::size_t p = 0;
   while (finder.Next(from, p)) {
-    if (p > state.restStart && state.OddRunBefore(p, leadRun)) {
+    // At restStart the run is the one the state already knows (none behind
+    // an occurrence; a text cut from a longer one may start inside a run).
+    const bool oddBefore = p > state.restStart ? state.OddRunBefore(p, leadRun) : state.knownOdd;
+    if (oddBefore) {
       finder.Rejected();
       // With no overlap possible the next match starts behind this one.
       from = finder.ScanPosition();

@@ -81,9 +81,14 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
 // (aaa...ba in aaaa...) would make that a long comparison at every
 // position; once failed comparisons outweigh the text passed (`freeWork` is
 // what is allowed before), the rest is searched by SearchRestLinearly.
+//
+// `oddRunAtStart`: the text is the rest of a longer one, and an odd run of
+// lead bytes (counted from the end of the last occurrence) stands in front
+// of s[0].
 template <typename OnOccurrence>
 void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t size, const ByteText& search,
-                       OnOccurrence occurrence, std::size_t freeWork = kFreeComparisonWork) {
+                       OnOccurrence occurrence, std::size_t freeWork = kFreeComparisonWork,
+                       bool oddRunAtStart = false) {
   const std::size_t m = search.size();
   if (m == 0 || size == 0) return;
   // Every occurrence lies in front of the first NUL byte of the text, so a
@@ -91,6 +96,7 @@ void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::siz
   if (std::memchr(search.data(), 0, m) != nullptr) return;
   LeadByteRun leadRun(leadBytes, reinterpret_cast<const unsigned char*>(s), size);
   SearchState state;
+  state.knownOdd = oddRunAtStart;
   std::size_t failedWork = 0;
   std::size_t pos = 0;
   while (pos < size) {
