@@ -1,5 +1,7 @@
 #include "ConversionRefusal.h"
 
+#include <string_view>
+
 #include <cstdio>
 #include <cstring>
 
@@ -49,8 +51,13 @@ std::size_t CountLineFeeds(const char* s, std::size_t n, bool units) {
 // Where the last line of s[0..n) starts (0 when no line feed is in it).
 std::size_t LastLineStart(const char* s, std::size_t n, bool units) {
   if (!units) {
+#ifdef _WIN32  // no memrchr in the Windows C library
+    const std::size_t feed = std::string_view(s, n).rfind('\n');
+    return feed == std::string_view::npos ? 0 : feed + 1;
+#else
     const void* feed = memrchr(s, '\n', n);
     return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - s) + 1 : 0;
+#endif
   }
   for (std::size_t i = n & ~std::size_t{1}; i >= 2; i -= 2) {
     if (s[i - 2] == '\n' && s[i - 1] == 0) return i;

@@ -43,6 +43,15 @@ int CreateExclusively(SystemCalls& sys, const std::string& folder, mode_t mode, 
   return -1;  // errno is EEXIST
 }
 
+// The errors of a copy that reached the disk and failed there, as opposed to
+// a kernel or file system that cannot copy this way at all.
+bool IsFailedWrite(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG || error == EIO;
+}
+
 }  // namespace
 
 StagedFile::StagedFile(const std::string& path, const std::optional<FileOwnership>& keep, SystemCalls& sys)
@@ -89,7 +98,7 @@ void StagedFile::CopyFrom(int in, off_t offset, off_t length) {
         continue;
       }
       if (n == 0) throw Failure("Stream read error");
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT || errno == EIO) throw Failure("Stream write error");
+      if (IsFailedWrite(errno)) throw Failure("Stream write error");
       buffer.resize(std::size_t{1} << 20);
     }
     const std::size_t chunk = want < buffer.size() ? want : buffer.size();

@@ -61,7 +61,7 @@ const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
 // The names in a folder: a run leaves no file of its own behind.
 std::set<std::string> Names(const TempDir& dir) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(testing::Utf8Of(entry.path().filename()));
   return names;
 }
 
