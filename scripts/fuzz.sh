@@ -16,7 +16,7 @@ for pair in ReplaceAllFuzz:replace_all Utf8DecodeFuzz:utf8_decode RoundTripFuzz:
   echo "== $target: replaying $corpus, then fuzzing ${seconds}s"
   build/fuzz/fuzz/$target -runs=0 "$corpus"
   # The log is kept whole, so that a failure's exit status is not lost in a pipe.
-  if ! build/fuzz/fuzz/$target -max_len=256 -max_total_time="$seconds" -print_final_stats=1 "$work" "$corpus" \
+  if ! build/fuzz/fuzz/$target -artifact_prefix=build/fuzz/ -max_len=256 -max_total_time="$seconds" -print_final_stats=1 "$work" "$corpus" \
       > "$work.log" 2>&1; then
     tail -40 "$work.log"
     echo "$target found a mismatch or a crash" >&2
