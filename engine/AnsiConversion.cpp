@@ -76,7 +76,7 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
 // as needed.
 std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
                                ByteText& out, bool more = false) {
-  ReserveLargeText(out, out.size() + Utf8Room(end - from));
+  out.reserve(out.size() + Utf8Room(end - from));
   constexpr std::size_t kBlock = 64 * 1024;
   char block[kBlock + sizeof(DecodeStep)];
   std::size_t used = 0;
@@ -278,7 +278,7 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
   // large file.
   const bool inPlace = t.asciiIsIdentity;
   ByteText separate;
-  if (!inPlace) ResizeLargeText(separate, 2 * n);
+  if (!inPlace) separate.resize(2 * n);
   char* const begin = inPlace ? text.data() : separate.data();
   std::size_t taken = 0;
   char* const o = Utf8ToAnsiInto(page, text.data(), n, n, begin, TextPosition{}, &taken);

@@ -43,9 +43,19 @@ StreamedReplacement::StreamedReplacement(const AnsiCodePage& page, TextEncoding 
       replacement_ = AnsiTextToUtf16Le(page, replacement);
       break;
   }
+  EndIfNothingCanMatch();
+}
+
+StreamedReplacement::StreamedReplacement(const AnsiLeadByteSet& leadBytes, const ByteText& search,
+                                         const ByteText& replacement)
+    : leadBytes_(leadBytes), utf16_(false), search_(search), replacement_(replacement) {
+  EndIfNothingCanMatch();
+}
+
+void StreamedReplacement::EndIfNothingCanMatch() {
   // A search text that can match nowhere: everything is handed on as it is.
   if (utf16_ ? search_.size() < 2 || HasZeroUnit(search_.data(), search_.size() & ~std::size_t{1})
-             : std::memchr(search_.data(), 0, search_.size()) != nullptr) {
+             : search_.empty() || std::memchr(search_.data(), 0, search_.size()) != nullptr) {
     ended_ = true;
   }
 }

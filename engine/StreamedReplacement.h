@@ -1,7 +1,8 @@
 #pragma once
-// Replacement in a text that arrives in pieces: the same occurrences as
-// ReplaceText finds in the whole text, whatever the cuts, with no more held
-// than one piece and the bytes a match could still start in.
+// Replacement in a text that arrives in pieces: the same occurrences in
+// the whole text, whatever the cuts, with no more held than one piece and
+// the bytes a match could still start in. A run feeds it a file's pieces;
+// ReplaceAll and ReplaceText feed it a whole text as one piece.
 
 #include <functional>
 
@@ -15,10 +16,14 @@ class StreamedReplacement {
   // Bytes handed on, in order; `replaced` for an inserted replacement text.
   using Emit = std::function<void(const char* data, std::size_t size, bool replaced)>;
 
-  // `search` must not be empty. The search and replacement texts are
+  // An empty `search` finds nothing. The search and replacement texts are
   // code-page bytes; they go into the text's encoding as in ReplaceText.
   StreamedReplacement(const AnsiCodePage& page, TextEncoding encoding, const ByteText& search,
                       const ByteText& replacement);
+
+  // Code-page text under the character rule of these lead bytes, the search
+  // and replacement texts taken as they are.
+  StreamedReplacement(const AnsiLeadByteSet& leadBytes, const ByteText& search, const ByteText& replacement);
 
   // The next piece of the text; `last` for the final one (which may be
   // empty). Everything of the text is handed on once the last piece is in.
@@ -29,6 +34,7 @@ class StreamedReplacement {
 
  private:
   void SearchWindow(bool last, const Emit& emit);
+  void EndIfNothingCanMatch();
 
   const AnsiLeadByteSet& leadBytes_;
   bool utf16_;

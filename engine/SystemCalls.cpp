@@ -1,7 +1,6 @@
 #include "SystemCalls.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,37 +110,6 @@ ssize_t SystemCalls::CopyFileRange(int in, off_t inOffset, int out, std::size_t 
 std::string SystemCalls::CurrentDirectory() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   return cwd ? std::string(cwd.get()) : std::string();
-}
-
-void ReserveLargeText(std::string& text, std::size_t capacity) {
-  constexpr std::uintptr_t kHugePage = 2u << 20;
-  if (capacity < 4 * kHugePage) {
-    text.reserve(capacity);
-    return;
-  }
-  // Huge pages can only back whole, aligned 2 MiB of the buffer; the rest is
-  // faulted in 4 KiB at a time (up to 1,000 faults at each end). A request
-  // one page short of a multiple of 2 MiB has malloc map exactly that
-  // multiple, which the kernel places on a 2 MiB boundary, so the whole
-  // buffer can be huge pages. Costs under 2 MiB of room; where malloc or the
-  // kernel work otherwise, the buffer is only less aligned.
-  constexpr std::size_t kMallocPage = 4096;
-  text.reserve((capacity + kMallocPage + kHugePage - 1) / kHugePage * kHugePage - kMallocPage);
-  // The huge pages wholly inside the buffer, counting the pages that hold its
-  // first and last byte as inside (they are the allocation's own).
-  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t end = begin + text.capacity() + 1;
-  const std::uintptr_t firstPage = begin & ~std::uintptr_t{kMallocPage - 1};
-  const std::uintptr_t endPage = (end + kMallocPage - 1) & ~std::uintptr_t{kMallocPage - 1};
-  const std::uintptr_t first = firstPage % kHugePage == 0 ? firstPage : (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = endPage % kHugePage == 0 ? endPage : end & ~(kHugePage - 1);
-  // Only a hint: where the kernel declines, the buffer works the same.
-  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-void ResizeLargeText(std::string& text, std::size_t size) {
-  ReserveLargeText(text, size);
-  text.resize(size);
 }
 
 SystemCalls& SystemCalls::Real() {

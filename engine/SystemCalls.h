@@ -61,12 +61,4 @@ class SystemCalls {
   int RenameNoReplace(const char* from, const char* to);
 };
 
-// Sizes `text` to `size` bytes (new bytes zero). A large buffer first asks the
-// kernel for huge pages: filling hundreds of megabytes page by page costs
-// more in page faults than the conversion itself.
-void ResizeLargeText(std::string& text, std::size_t size);
-
-// Reserves room for `capacity` bytes, with the same huge-page request.
-void ReserveLargeText(std::string& text, std::size_t capacity);
-
 }  // namespace quennow

@@ -235,12 +235,6 @@ std::string SystemCalls::CurrentDirectory() {
   return Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
-// No huge-page hint on Windows: large pages there need a privilege that
-// ordinary users lack.
-void ReserveLargeText(std::string& text, std::size_t capacity) { text.reserve(capacity); }
-
-void ResizeLargeText(std::string& text, std::size_t size) { text.resize(size); }
-
 SystemCalls& SystemCalls::Real() {
   static SystemCalls real;
   return real;

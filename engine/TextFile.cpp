@@ -71,7 +71,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
   if (remaining > 0) {
     // Room for the text to become UTF-8 in place: reserved room costs no
     // memory until it is written.
-    ReserveLargeText(content.text, Utf8Room(static_cast<std::size_t>(remaining)));
+    content.text.reserve(Utf8Room(static_cast<std::size_t>(remaining)));
     content.text.resize(static_cast<std::size_t>(remaining));
     const std::size_t got = ReadFileAt(sys, opened.file.Get(), content.text.data(),
                                        static_cast<std::size_t>(remaining), opened.textStart);
