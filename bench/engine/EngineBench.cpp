@@ -1,16 +1,11 @@
-// Throughput of the engine's hot paths, in bytes of input per second.
+// Throughput of the engine's inner loops on whole texts held in memory, in
+// bytes of input per second (RunPathBench.cpp times the paths of a run).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "AnsiConversion.h"
 #include "Corpus.h"
-#include "Replacement.h"
 #include "TextEncoding.h"
-#include "TextFile.h"
 #include "Utf8Validation.h"
 
 namespace quennow::bench {
@@ -27,27 +22,6 @@ void ReportBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-void BM_ReplaceAllGbkSparse(benchmark::State& state) {
-  const std::string text = ChineseGbkText(kSize, 64 << 10);
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(Gbk().LeadBytes(), text, kMarkerGbk, kReplacementGbk));
-  ReportBytes(state, text.size());
-}
-
-void BM_ReplaceAllGbkDense(benchmark::State& state) {
-  const std::string text = ChineseGbkText(kSize, 64);
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(Gbk().LeadBytes(), text, kMarkerGbk, kReplacementGbk));
-  ReportBytes(state, text.size());
-}
-
-// "中" (D6 D0) in GBK repeated, searched for D0 D6: a match between every two
-// characters, each behind an odd run of lead bytes and rejected.
-void BM_ReplaceAllAdversarialGbk(benchmark::State& state) {
-  std::string text;
-  while (text.size() < kSize) text += "\xD6\xD0";
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(Gbk().LeadBytes(), text, "\xD0\xD6", "X"));
-  ReportBytes(state, text.size());
-}
-
 // The UTF-8 check every unmarked file gets when a run searches or converts.
 void BM_CheckStrictUtf8Ascii(benchmark::State& state) {
   std::string text;
@@ -59,26 +33,6 @@ void BM_CheckStrictUtf8Ascii(benchmark::State& state) {
 void BM_CheckStrictUtf8Chinese(benchmark::State& state) {
   const std::string text = AnsiTextToUtf8(Gbk(), ChineseGbkText(kSize, 0));
   for (auto _ : state) benchmark::DoNotOptimize(CheckStrictUtf8(text.data(), text.size()));
-  ReportBytes(state, text.size());
-}
-
-// GBK text is told from UTF-8 at its first Chinese character.
-void BM_EncodingOfGbk(benchmark::State& state) {
-  const std::string text = ChineseGbkText(kSize, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(EncodingOf(Gbk(), MarkKind::MarkNone, text, UnmarkedFiles::Detect));
-  ReportBytes(state, text.size());
-}
-
-// The search a run makes in UTF-8 text (no lead-byte rule).
-void BM_ReplaceTextUtf8Sparse(benchmark::State& state) {
-  const std::string text = AnsiTextToUtf8(Gbk(), ChineseGbkText(kSize, 64 << 10));
-  for (auto _ : state) {
-    state.PauseTiming();
-    ByteText copy = text;
-    state.ResumeTiming();
-    ReplaceText(Gbk(), copy, TextEncoding::Utf8, kMarkerGbk, kReplacementGbk);
-    benchmark::DoNotOptimize(copy);
-  }
   ReportBytes(state, text.size());
 }
 
@@ -94,28 +48,10 @@ void BM_Utf8TextToAnsi(benchmark::State& state) {
   ReportBytes(state, text.size());
 }
 
-void BM_ReadAndWriteTextFile(benchmark::State& state) {
-  const std::string path = (std::filesystem::temp_directory_path() / "quennow-bench-file").string();
-  const std::string text = ChineseGbkText(kSize, 0);
-  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  for (auto _ : state) {
-    TextFileContent content = ReadTextFile(path);
-    WriteTextFile(Gbk(), path, content.text, TextEncoding::CodePage, ExportFormat::ExportKeep);
-  }
-  std::remove(path.c_str());
-  ReportBytes(state, text.size());
-}
-
-BENCHMARK(BM_ReplaceAllGbkSparse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAllGbkDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAllAdversarialGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckStrictUtf8Ascii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckStrictUtf8Chinese)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodingOfGbk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceTextUtf8Sparse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiTextToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToAnsi)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndWriteTextFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quennow::bench
