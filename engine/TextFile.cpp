@@ -10,6 +10,7 @@
 #include "FileDescriptor.h"
 #include "Utf16Text.h"
 #include "FailureText.h"
+#include "StagedFile.h"
 #include "Failure.h"
 
 namespace quennow {
@@ -105,22 +106,11 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys) {
-  const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
-  FileDescriptor file(sys, sys.Open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode));
-  if (file.Get() < 0) throw Failure(CannotCreateText(path, errno, sys));
-  if (keep) {
-    // Like sed -i: owner first (which may clear set-id bits), then the bits.
-    // Either may be refused to an ordinary user; the file is still written.
-    (void)sys.Fchown(file.Get(), keep->owner, keep->group);
-    (void)sys.Fchmod(file.Get(), keep->mode & 07777);
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = sys.Write(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) throw Failure("Stream write error");
-    done += static_cast<std::size_t>(n);
-  }
-  if (!file.Close()) throw Failure("Stream write error");
+  // The same way a run writes: beside the file, then onto its path.
+  StagedFile staged(path, keep, sys);
+  staged.Write(bytes.data(), bytes.size());
+  staged.Finish();
+  staged.MoveOnto();
 }
 
 void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, TextEncoding encoding,

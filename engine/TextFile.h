@@ -70,11 +70,12 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
 std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
                               const std::string& what, SystemCalls& sys = SystemCalls::Real());
 
-// Creates the file at `path` (emptying one that is there) and writes `bytes`
-// as its whole content. With `keep`, the file gets those permission bits, and
-// that owner and group where the process may set them. Throws Failure with
-// "Cannot create file ..." or "Stream write error" (a short or failed write,
-// or a failed close: a shortfall is never reported as success).
+// Makes `bytes` the whole content of the file at `path`, written into a new
+// file beside it (StagedFile) that then replaces the path, so a failed write
+// leaves what was there. With `keep`, the file gets those permission bits,
+// and that owner and group where the process may set them. Throws Failure
+// with "Cannot create file ..." or "Stream write error" (a short or failed
+// write, or a failed close: a shortfall is never reported as success).
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys = SystemCalls::Real());
 
