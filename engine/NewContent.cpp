@@ -17,8 +17,15 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
 // piece returns false. A file that turns out shorter is "Stream read error".
+// A file held whole in `buffer` is one piece, read no more.
 template <typename Piece>
 void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+  if (file.held) {
+    const std::size_t start = static_cast<std::size_t>(file.textStart);
+    const std::size_t size = static_cast<std::size_t>(file.size);
+    piece(buffer.data() + start, size > start ? size - start : 0, true);
+    return;
+  }
   if (buffer.size() < kPiece) buffer.resize(kPiece);
   off_t at = file.textStart;
   for (;;) {
@@ -51,7 +58,8 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
 
 FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                             RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys) {
-  const OpenedTextFile file = OpenTextFile(path, sys);
+  if (buffers.read.size() < kPiece) buffers.read.resize(kPiece);
+  const OpenedTextFile file = OpenTextFile(path, sys, &buffers.read);
   const TextEncoding encoding = EncodingOfFile(page, settings, file, buffers, sys);
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
   const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
@@ -63,8 +71,15 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
   // A preview does the same work into a file that is never there.
   StagedFile* target = nullptr;
   if (staged) target = &staged->emplace(path, file.ownership, sys);
+  // Bytes of the file that stay as they are: from memory when it is held
+  // there, else copied by the kernel.
   const auto copyOut = [&](off_t from, off_t length) {
-    if (target) target->CopyFrom(file.file.Get(), from, length);
+    if (!target) return;
+    if (file.held) {
+      target->Write(buffers.read.data() + from, static_cast<std::size_t>(length));
+    } else {
+      target->CopyFrom(file.file.Get(), from, length);
+    }
   };
   const auto writeOut = [&](const char* data, std::size_t size) {
     if (target) target->Write(data, size);

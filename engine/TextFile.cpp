@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "AnsiConversion.h"
 #include "ConversionRefusal.h"
@@ -36,7 +38,7 @@ std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count
   return done;
 }
 
-OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys) {
+OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys, ByteText* hold) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   OpenedTextFile opened(FileDescriptor(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0)));
   const int fd = opened.file.Get();
@@ -51,13 +53,23 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys) {
   // read, which fails; one that grows is read as it was.
   opened.size = st.st_size;
   unsigned char head[3] = {};
-  const std::size_t headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 2, 0);
-  if (headLength == 2 && head[0] == 0xFF && head[1] == 0xFE) {
+  std::size_t headLength = 0;
+  if (hold != nullptr && st.st_size <= static_cast<off_t>(hold->size())) {
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure("Stream read error");
+    opened.held = true;
+    headLength = std::min<std::size_t>(size, 3);
+    std::memcpy(head, hold->data(), headLength);
+  } else {
+    headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 2, 0);
+  }
+  if (headLength >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
     opened.mark = MarkKind::MarkUtf16Le;
     opened.textStart = 2;
-  } else if (headLength == 2 && head[0] == 0xEF && head[1] == 0xBB) {
+  } else if (headLength >= 2 && head[0] == 0xEF && head[1] == 0xBB) {
     opened.mark = MarkKind::MarkUtf8;
-    opened.textStart = 2 + static_cast<off_t>(ReadFileAt(sys, fd, reinterpret_cast<char*>(head + 2), 1, 2));
+    opened.textStart = opened.held ? static_cast<off_t>(headLength)
+                                   : 2 + static_cast<off_t>(ReadFileAt(sys, fd, reinterpret_cast<char*>(head + 2), 1, 2));
   }
   return opened;
 }

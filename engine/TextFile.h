@@ -34,11 +34,16 @@ struct OpenedTextFile {
   FileOwnership ownership;
   off_t textStart = 0;  // where the text starts, behind the mark
   off_t size = 0;       // the size when the file was opened: the text ends there
+  bool held = false;    // the whole file, from its first byte, is in the caller's buffer
 };
 
 // Opens the file and reads its mark, as ReadTextFile does (and fails as it
-// does), without reading the text; a file of any size opens.
-OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
+// does), without reading the text; a file of any size opens. With `hold`, a
+// file no larger than hold->size() is read whole into it at once (its first
+// `size` bytes), and `held` is set: the many small files of a batch then
+// cost one read each. A file that turns out shorter is "Stream read error".
+OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real(),
+                            ByteText* hold = nullptr);
 
 // Reads up to `count` bytes at `offset`; fewer only at the end of the file
 // or on an error.
