@@ -13,6 +13,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQUENNOW_WINDOW=OFF -DQUENNOW_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# The program's icon, manifest and version information, read back from it.
+scripts/check-windows-resources.py "$build/cli/quennow-cli.exe"
 
 # Debian installs wine64 in Wine's own folder, off PATH.
 PATH="/usr/lib/wine:$PATH"
