@@ -1,11 +1,19 @@
 #!/bin/sh
-# Builds dist/: the portable zip of the Windows program (quennow-cli.exe and
-# a short 说明.txt), as small Chinese tools are usually handed out.
+# Builds dist/: the portable zip of the Windows programs (Quennow.exe when the
+# build makes it, quennow-cli.exe and a short 说明.txt), as small Chinese tools
+# are usually handed out, and beside it an NSIS installer of the same files.
 # Usage: scripts/dist-windows.sh   (after scripts/setup-debian.sh)
+# QUENNOW_DIST_WINDOW: "auto" (default) takes Quennow.exe when the build made
+# it; "yes" fails unless it did; "no" leaves it out.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=build/windows-dist
+with_window=${QUENNOW_DIST_WINDOW:-auto}
+case $with_window in auto | yes | no) ;; *)
+  echo "dist-windows: QUENNOW_DIST_WINDOW is \"$with_window\", not auto, yes or no" >&2; exit 2 ;;
+esac
+started=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQUENNOW_WINDOW=OFF -DQUENNOW_TESTS=OFF -DQUENNOW_BENCH=OFF >/dev/null
@@ -15,10 +23,29 @@ version=$(sed -n 's/^project(Quennow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=Quennow-$version-windows-x64
 stage="$build/$name"
 rm -rf "$stage" && mkdir -p "$stage" dist
+
+# The window program, wherever its folder of the build put it: the build's
+# own list of what it links, so an old Quennow.exe left in the folder by an
+# earlier build is never taken.
+window=""
+if [ "$with_window" != no ]; then
+  window=$(ninja -C "$build" -t targets all |
+    sed -n 's|^\(\(.*/\)\{0,1\}Quennow\.exe\): CXX_EXECUTABLE_LINKER.*|\1|p' | head -n 1)
+  [ -n "$window" ] && window="$build/$window"
+  if [ -z "$window" ] && [ "$with_window" = yes ]; then
+    echo "dist-windows: QUENNOW_DIST_WINDOW=yes, but the build made no Quennow.exe" >&2
+    exit 1
+  fi
+fi
+[ -n "$window" ] && cp "$window" "$stage/Quennow.exe"
 cp "$build/cli/quennow-cli.exe" "$stage/"
 # UTF-8 with a byte-order mark and CRLF line ends: Notepad reads it right on
 # any Windows, whatever its code page.
 { printf '\357\273\277'; sed 's/$/\r/' packaging/windows/说明.txt; } >"$stage/说明.txt"
+for program in "$stage"/*.exe; do
+  scripts/check-windows-resources.py "$program" "$version" >/dev/null
+done
+
 # Names stored as UTF-8 with the zip format's UTF-8 flag set (Python's
 # zipfile sets it for every name that is not ASCII; Debian's zip does not).
 rm -f "dist/$name.zip"
@@ -30,4 +57,18 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.write(os.path.join(folder, name), folder + "/" + name)
 PY
 )
-echo "dist/$name.zip: $(stat -c %s "dist/$name.zip") bytes (quennow-cli.exe $(stat -c %s "$stage/quennow-cli.exe") bytes)"
+
+# The installer: the same files; -WX makes any warning of makensis an error.
+setup="dist/$name-setup.exe"
+size_kb=$(( ($(cat "$stage"/* | wc -c) + 1023) / 1024 ))
+rm -f "$setup"
+makensis -V2 -WX -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$root/$stage" \
+  -DOUTFILE="$root/$setup" -DWITH_WINDOW="$([ -n "$window" ] && echo 1 || echo 0)" \
+  -DSIZE_KB="$size_kb" packaging/windows/quennow.nsi
+
+for program in "$stage"/*.exe; do
+  echo "$(basename "$program"): $(stat -c %s "$program") bytes"
+done
+echo "dist/$name.zip: $(stat -c %s "dist/$name.zip") bytes"
+echo "$setup: $(stat -c %s "$setup") bytes"
+echo "dist/ built in $(( $(date +%s) - started )) s$([ -z "$window" ] && echo ' (no Quennow.exe in this build)')."
