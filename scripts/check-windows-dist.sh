@@ -21,6 +21,8 @@ setup=$(realpath "$setup")
 zip=${setup%-setup.exe}.zip
 [ -f "$zip" ] || fail "no $zip beside the installer"
 expected=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+# What Windows' list of programs shows as the size: the files in KiB, rounded up.
+size_kb=$(python3 -c 'import sys, zipfile; print(hex(-(-sum(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()) // 1024)))' "$zip")
 
 work="$root/build/windows-dist-check"
 rm -rf "$work/run" && mkdir -p "$work/run"
@@ -50,25 +52,28 @@ shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/
 
 wine 120 "$setup" /S || fail "the installer failed: exit $?"
 settle 60
+# shellcheck disable=SC2012 # the names are the installer's own, one a line
 installed=$(cd "$folder" && ls | sort)
 [ "$installed" = "$(printf '%s\nuninstall.exe' "$expected" | sort)" ] ||
-  fail "installed: $(echo $installed), expected the zip's files and uninstall.exe"
+  fail "installed: $(echo "$installed" | tr '\n' ' '), expected the zip's files and uninstall.exe"
 for file in $expected; do
   python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); sys.exit(z.read(sys.argv[2]) != open(sys.argv[3], "rb").read())' \
     "$zip" "Quennow-$version-windows-x64/$file" "$folder/$file" || fail "$file differs from the zip's"
 done
 if echo "$expected" | grep -qx Quennow.exe; then
   [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+  icon=Quennow.exe
 else
   [ ! -e "$shortcut" ] || fail "a shortcut without the window program"
+  icon=quennow-cli.exe
 fi
 # The uninstall entry, in the 64-bit view (wine64's reg.exe is a 64-bit program).
 wine 60 reg query "$key" >"$work/run/key" 2>&1 || fail "no uninstall key: $(iconv -f GBK -t UTF-8 -c "$work/run/key")"
 tr -d '\r' <"$work/run/key" >"$work/run/values"
 for value in 'DisplayName REG_SZ Quennow' "DisplayVersion REG_SZ $version" 'Publisher REG_SZ Quennow' \
-             'DisplayIcon REG_SZ C:\Program Files\Quennow\' 'EstimatedSize REG_DWORD 0x' \
+             "DisplayIcon REG_SZ C:\\Program Files\\Quennow\\$icon,0" "EstimatedSize REG_DWORD $size_kb" \
              'UninstallString REG_SZ "C:\Program Files\Quennow\uninstall.exe"'; do
-  awk '{ $1 = $1; print }' "$work/run/values" | grep -qF "$value" || fail "uninstall key lacks \"$value\": $(cat "$work/run/values")"
+  awk '{ $1 = $1; print }' "$work/run/values" | grep -qxF "$value" || fail "uninstall key lacks \"$value\": $(cat "$work/run/values")"
 done
 wine 60 reg query 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Quennow' >/dev/null 2>&1 &&
   fail "the uninstall key went to the 32-bit view"
@@ -87,6 +92,7 @@ printf 'mine' >"$folder/笔记.txt"
 wine 120 "$folder/uninstall.exe" /S || fail "the uninstaller failed: exit $?"
 settle 60
 [ -d "$folder" ] || fail "the uninstaller removed the folder, with the user's own file in it"
+# shellcheck disable=SC2012 # as above
 [ "$(ls "$folder")" = 笔记.txt ] || fail "after uninstalling, the folder holds: $(ls "$folder" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
 wine 60 reg query "$key" >/dev/null 2>&1 && fail "the uninstall key is still there"
