@@ -6,9 +6,9 @@
 # Usage: scripts/check-windows-dist.sh [SETUP.exe]
 #   default: dist/'s installer (scripts/dist-windows.sh builds it).
 # The files expected are those of the zip beside the installer. A fresh Wine
-# prefix is made in build/windows-dist-check unless WINEPREFIX names one that
-# the caller has just made (and LOCPATH holds zh_CN.UTF-8), as the Windows
-# test stage does.
+# prefix is made in build/windows-dist-check, never the user's own; the
+# Windows test stage hands over the one it has just made instead, named in
+# QUENNOW_FRESH_WINEPREFIX (with LOCPATH holding zh_CN.UTF-8).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,7 +27,9 @@ size_kb=$(python3 -c 'import sys, zipfile; print(hex(-(-sum(i.file_size for i in
 work="$root/build/windows-dist-check"
 rm -rf "$work/run" && mkdir -p "$work/run"
 PATH="/usr/lib/wine:$PATH"
-if [ -z "${WINEPREFIX:-}" ] || [ -z "${LOCPATH:-}" ]; then
+if [ -n "${QUENNOW_FRESH_WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$QUENNOW_FRESH_WINEPREFIX"
+else
   export LOCPATH="$work/locale"
   if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
     mkdir -p "$LOCPATH"

@@ -70,6 +70,6 @@ cd "$root"
 # What users download, made from this build: the zip, and the installer,
 # which is installed, run and uninstalled in this same fresh prefix.
 scripts/dist-windows.sh "$build" "$build/dist" >/dev/null
-scripts/check-windows-dist.sh "$build"/dist/Quennow-*-setup.exe
+QUENNOW_FRESH_WINEPREFIX="$WINEPREFIX" scripts/check-windows-dist.sh "$build"/dist/Quennow-*-setup.exe
 
 echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe)."
