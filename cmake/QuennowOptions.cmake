@@ -1,7 +1,8 @@
 # One target that carries the project's warning and sanitizer flags; every
 # target of our own links it, third-party code does not.
 add_library(quennow-options INTERFACE)
-target_compile_options(quennow-options INTERFACE -Wall -Wextra -Werror)
+# Compiler warnings only: windres, the resource compiler, takes none of them.
+target_compile_options(quennow-options INTERFACE $<$<NOT:$<COMPILE_LANGUAGE:RC>>:-Wall -Wextra -Werror>)
 if(QUENNOW_SANITIZE)
   target_compile_options(quennow-options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -2,7 +2,8 @@
 # Draws the program's icon with ImageMagick: a blue tile with a white page and
 # an orange arrow bent back on itself (one text turned into another). Drawn
 # once at 256 px and scaled down, so the small sizes stay smooth.
-# Run from anywhere; writes icons/quennow-{16,32,48,64,128,256}.png beside this script.
+# Run from anywhere; writes icons/quennow-{16,32,48,64,128,256}.png beside this
+# script and the Windows icon ../packaging/windows/quennow.ico from four of them.
 set -eu
 cd "$(dirname "$0")"
 big=$(mktemp --suffix=.png)
@@ -22,3 +23,7 @@ mkdir -p icons
 for size in 16 32 48 64 128 256; do
   convert "$big" -filter Lanczos -resize "${size}x${size}" -depth 8 -strip -define png:color-type=6 "icons/quennow-$size.png"
 done
+# Windows: 16, 32 and 48 px as 32-bit bitmaps (what the caption bar, the
+# taskbar and Explorer's lists pick), 256 px as PNG for large icon views.
+convert icons/quennow-16.png icons/quennow-32.png icons/quennow-48.png icons/quennow-256.png \
+  ../packaging/windows/quennow.ico

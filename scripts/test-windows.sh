@@ -13,6 +13,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQUENNOW_WINDOW=OFF -DQUENNOW_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# The program's icon, manifest and version information, read back from it.
+scripts/check-windows-resources.py "$build/cli/quennow-cli.exe"
 
 # Debian installs wine64 in Wine's own folder, off PATH.
 PATH="/usr/lib/wine:$PATH"
@@ -64,5 +66,10 @@ wine 60 "$cli" -f "¥" a.txt >out 2>err || status=$?
 [ "$status" = 2 ] || fail "best-fit character accepted: exit $status"
 grep -q 'U+00A5' err || fail "best-fit refusal: $(cat err)"
 cd "$root"
+
+# What users download, made from this build: the zip, and the installer,
+# which is installed, run and uninstalled in this same fresh prefix.
+scripts/dist-windows.sh "$build" "$build/dist" >/dev/null
+QUENNOW_FRESH_WINEPREFIX="$WINEPREFIX" scripts/check-windows-dist.sh "$build"/dist/Quennow-*-setup.exe
 
 echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe)."
