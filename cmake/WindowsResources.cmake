@@ -1,4 +1,4 @@
-# quennow_windows_resources(<target> <description> [<English description>])
+# quennow_windows_resources(<target> <description>)
 #
 # Gives a Windows program of ours its icon, its application manifest and its
 # version information, compiled by windres (CMake's RC language) from
@@ -9,15 +9,14 @@
 #   - packaging/windows/quennow.manifest: common controls 6, asInvoker,
 #     Windows 7 to 11, DPI aware per monitor (v2). A window program must
 #     therefore scale itself to its monitor's DPI (WM_DPICHANGED);
-#   - VERSIONINFO: file and product version from the project's version,
-#     product name "Quennow", <description> as the file description in the
-#     Chinese (0804, code page 936) table and <English description> (or
-#     <description> again) in the English (0409) one.
+#   - VERSIONINFO: file and product version from the project's version and
+#     <description> as the file description, in one Chinese (0804, code page
+#     936) table; no other text field is filled in.
 # Descriptions are UTF-8; a double quote in them is kept as it is.
 # Does nothing when the build is not for Windows, so callers need no guard.
 #
-# The CLI:         quennow_windows_resources(quennow-cli "Quennow 命令行版" "Quennow command line")
-# The window:      quennow_windows_resources(Quennow "Quennow 批量替换与编码转换" "Quennow")
+# The CLI:         quennow_windows_resources(quennow-cli "Quennow 命令行版")
+# The window:      quennow_windows_resources(Quennow "Quennow 批量替换与编码转换")
 #                  and in its code: LoadIconW(instance, MAKEINTRESOURCEW(QUENNOW_ICON_ID)).
 if(WIN32)
   enable_language(RC)
@@ -27,10 +26,6 @@ function(quennow_windows_resources target description)
   if(NOT WIN32)
     return()
   endif()
-  set(english "${description}")
-  if(ARGC GREATER 2)
-    set(english "${ARGV2}")
-  endif()
   set(folder "${PROJECT_SOURCE_DIR}/packaging/windows")
   get_target_property(output_name ${target} OUTPUT_NAME)
   if(NOT output_name)
@@ -39,7 +34,6 @@ function(quennow_windows_resources target description)
 
   # A resource script doubles a quote inside a string.
   string(REPLACE "\"" "\"\"" QUENNOW_RC_DESCRIPTION "${description}")
-  string(REPLACE "\"" "\"\"" QUENNOW_RC_ENGLISH_DESCRIPTION "${english}")
   set(QUENNOW_RC_FILE "${output_name}.exe")
   set(QUENNOW_RC_ICON "${folder}/quennow.ico")
   set(QUENNOW_RC_MANIFEST "${folder}/quennow.manifest")

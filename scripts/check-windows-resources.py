@@ -18,7 +18,6 @@ import xml.etree.ElementTree as ET
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 CHINESE_TABLE = "080403a8"  # Simplified Chinese, code page 936
-ENGLISH_TABLE = "040904b0"  # English (United States), UTF-16
 
 
 def fail(message):
@@ -131,15 +130,18 @@ def check_version(resources, version):
     nodes = {k: (v, c) for k, v, c in children}
     tables = {k: {name: value.decode("utf-16-le").rstrip("\0") for name, value, _ in strings}
               for k, _, strings in nodes.get("StringFileInfo", (b"", []))[1]}
-    for table in (CHINESE_TABLE, ENGLISH_TABLE):
-        strings = tables.get(table)
-        if strings is None:
-            fail(f"no string table {table}")
-        for name, want in (("FileVersion", version), ("ProductVersion", version), ("ProductName", "Quennow")):
-            if strings.get(name) != want:
-                fail(f"{name} of table {table} is {strings.get(name)!r}, not {want!r}")
-        if not strings.get("FileDescription"):
-            fail(f"no file description in table {table}")
+    if set(tables) != {CHINESE_TABLE}:
+        fail(f"the string tables are {sorted(tables)}, not only {CHINESE_TABLE}")
+    strings = tables[CHINESE_TABLE]
+    for name, want in (("FileVersion", version), ("ProductVersion", version)):
+        if strings.get(name) != want:
+            fail(f"{name} is {strings.get(name)!r}, not {want!r}")
+    if not strings.get("FileDescription"):
+        fail("no file description")
+    filled = sorted(name for name, value in strings.items()
+                    if value and name not in ("FileDescription", "FileVersion", "ProductVersion"))
+    if filled:
+        fail(f"text fields other than the description and versions are filled in: {filled}")
     translations = [v for k, v, _ in nodes.get("VarFileInfo", (b"", []))[1] if k == "Translation"]
     pairs = set(struct.iter_unpack("<HH", translations[0])) if translations else set()
     if (0x0804, 936) not in pairs:
