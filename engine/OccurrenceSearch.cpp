@@ -87,7 +87,9 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
   MatchFinder finder(text, limit, needle);
   std::size_t p = 0;
   while (finder.Next(from, p)) {
-    if (p > state.restStart && state.OddRunBefore(p, leadRun)) {
+    // A match right at the end of the last occurrence begins a character;
+    // any other may begin on a character's second byte.
+    if (p > state.RestStart() && state.OddRunBefore(p, leadRun)) {
       finder.Rejected();
       // With no overlap possible the next match starts behind this one.
       from = finder.ScanPosition();
@@ -96,7 +98,7 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
     occurrence(context, p);
     state.Accepted(p + needle.size());
     finder.Accepted();
-    from = state.restStart;
+    from = state.RestStart();
   }
 }
 
