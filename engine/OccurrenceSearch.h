@@ -63,8 +63,9 @@ namespace quennow {
 // Bit-parallel, without a loop over the runs: a run that starts on an even
 // bit has odd length at its even bits, one that starts on an odd bit at its
 // odd bits. Adding a run's lowest bit to it clears the whole run by
-// carrying, so adding the even starts and keeping the lead bits that stay
-// set leaves exactly the runs that start on odd bits.
+// carrying (the carry stops in the byte behind the run, which is no lead
+// byte), so the lead bits that adding the even starts clears are exactly the
+// runs that start on even bits (`inEvenRuns`).
 inline std::uint64_t OddRunEnds(std::uint64_t lead, bool runBeforeOdd) {
   constexpr std::uint64_t kEvenBits = 0x5555555555555555;
   const std::uint64_t starts = lead & ~(lead << 1);
