@@ -262,6 +262,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   const auto started = std::chrono::steady_clock::now();
   const std::vector<RunFile> files = FilesOfRun(options);
   report.emplace(options, out, err, terminal, files.size());
+  RunBuffers buffers;  // one set for the whole run
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i].path;
     report->Starting(i, path);
@@ -276,7 +277,8 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
           RestoreBackup(path, sys);
         }
       } else {
-        outcome = options.dryRun ? PreviewFile(*page, path, settings, sys) : ConvertFile(*page, path, settings, sys);
+        outcome = options.dryRun ? PreviewFile(*page, path, settings, buffers, sys)
+                                  : ConvertFile(*page, path, settings, buffers, sys);
       }
     } catch (const std::exception&) {
       report->Failed(path, UserMessageOf(std::current_exception()));

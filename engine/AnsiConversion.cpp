@@ -29,9 +29,11 @@ std::size_t AsciiRun(const unsigned char* s, std::size_t i, std::size_t n) {
 // each step's table entry and the position of its character to `visit`;
 // ASCII runs go to `ascii` whole. `visit` returns false to stop before the
 // character is taken; the walk returns where it stopped (end when done).
+// With `more`, the text goes on behind `end`: a lead byte just in front of
+// it is not taken (the walk stops there).
 template <typename AsciiRunFn, typename StepFn>
 std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
-                         AsciiRunFn ascii, StepFn visit) {
+                         AsciiRunFn ascii, StepFn visit, bool more = false) {
   std::size_t i = from;
   while (i < end) {
     const unsigned char b = s[i];
@@ -48,6 +50,7 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
       if (!visit(i, t.single[b])) return i;
       i += 1;
     } else if (i + 1 == end) {
+      if (more) return i;
       if (!visit(i, t.leadAtEnd[b])) return i;
       i += 1;
     } else {
@@ -72,7 +75,7 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
 // that are never written are never touched, and rarer texts grow the result
 // as needed.
 std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
-                               ByteText& out) {
+                               ByteText& out, bool more = false) {
   ReserveLargeText(out, out.size() + Utf8Room(end - from));
   constexpr std::size_t kBlock = 64 * 1024;
   char block[kBlock + sizeof(DecodeStep)];
@@ -101,7 +104,8 @@ std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, 
         used += step.Utf8Length();
         if (used >= kBlock) flush();
         return true;
-      });
+      },
+      more);
   flush();
   return stopped;
 }
@@ -109,11 +113,11 @@ std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, 
 // Refuses the bytes at s[at..end) that are no character. `converted` is the
 // UTF-8 of everything in front of them, which gives the line and column.
 [[noreturn]] void RefuseAnsiBytes(const CodePageTables& t, const unsigned char* s, std::size_t at, std::size_t end,
-                                  const ByteText& converted) {
+                                  const ByteText& converted, TextPosition start = {}) {
   // A lead byte is shown with the byte it could not pair with.
   const std::size_t n = t.leadBytes.Contains(s[at]) && at + 1 < end ? 2 : 1;
   throw ConversionRefused((n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) + " " +
-                          AtPosition(PositionAfterUtf8(converted.data(), converted.size())) +
+                          AtPosition(Continued(start, PositionAfterUtf8(converted.data(), converted.size()))) +
                           (n == 1 ? " is" : " are") + " no character of code page " + std::to_string(t.number));
 }
 
@@ -183,37 +187,33 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
   return text;
 }
 
-ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
+namespace {
+
+// Converts s[0..n) to `begin` (which may be s itself on an ASCII-identical
+// page) and returns where the writing ended; `*taken` becomes the bytes
+// read. With a `limit` below n, stops at the first character starting at or
+// behind it (so that every character looked at, and the bytes behind it
+// that decide what it is, lie in front of n).
+char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, std::size_t limit, char* const begin,
+                     TextPosition start, std::size_t* read) {
   const CodePageTables& t = page.Tables();
-  const std::size_t n = text.size();
-  // Each form of one to three bytes gives one unit, and a unit takes at most
-  // two bytes of the page: the result is never longer than twice the input.
-  // On an ASCII-identical page a unit never takes more bytes than its form
-  // (ASCII stays one byte; the rest take one or two for two or three), so
-  // the result is written over the text as it is read, the written part
-  // never overtaking the part still to be read: no second buffer of the
-  // text's size is allocated and touched, which is most of the cost of a
-  // large file.
-  const bool inPlace = t.asciiIsIdentity;
-  ByteText separate;
-  if (!inPlace) ResizeLargeText(separate, 2 * n);
-  char* const begin = inPlace ? text.data() : separate.data();
   char* o = begin;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
   std::size_t i = 0;
   // The line and column come from the part converted so far, since in place
   // the text in front of i is already overwritten.
   auto refuse = [&](const std::string& what, const std::string& verb) {
-    const TextPosition where = PositionAfterAnsi(t.leadBytes, begin, static_cast<std::size_t>(o - begin));
+    const TextPosition where =
+        Continued(start, PositionAfterAnsi(t.leadBytes, begin, static_cast<std::size_t>(o - begin)));
     throw ConversionRefused(what + " " + AtPosition(where) + " " + verb);
   };
   auto refuseCharacter = [&](char32_t c) {
     refuse(NamedCharacter(c), "has no form in it");
   };
-  while (i < n) {
+  while (i < limit) {
     if (t.asciiIsIdentity && s[i] < 0x80) {
       const std::size_t run = AsciiRun(s, i, n);
-      if (o != text.data() + i) std::memmove(o, s + i, run);
+      if (o != text + i) std::memmove(o, s + i, run);
       o += run;
       i += run;
       continue;
@@ -230,7 +230,7 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
       }
       std::size_t length = 1;  // the first byte and the continuation bytes behind it
       while (length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) ++length;
-      refuse((length == 1 ? "byte " : "bytes ") + HexBytes(text.data() + i, length),
+      refuse((length == 1 ? "byte " : "bytes ") + HexBytes(text + i, length),
              length == 1 ? "is no UTF-8 character" : "are no UTF-8 character");
     }
     if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -259,9 +259,58 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
     if (step.length == 2) o[1] = step.bytes[1];
     o += step.length;
   }
+  *read = i;
+  return o;
+}
+
+}  // namespace
+
+ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
+  const CodePageTables& t = page.Tables();
+  const std::size_t n = text.size();
+  // Each form of one to three bytes gives one unit, and a unit takes at most
+  // two bytes of the page: the result is never longer than twice the input.
+  // On an ASCII-identical page a unit never takes more bytes than its form
+  // (ASCII stays one byte; the rest take one or two for two or three), so
+  // the result is written over the text as it is read, the written part
+  // never overtaking the part still to be read: no second buffer of the
+  // text's size is allocated and touched, which is most of the cost of a
+  // large file.
+  const bool inPlace = t.asciiIsIdentity;
+  ByteText separate;
+  if (!inPlace) ResizeLargeText(separate, 2 * n);
+  char* const begin = inPlace ? text.data() : separate.data();
+  std::size_t taken = 0;
+  char* const o = Utf8ToAnsiInto(page, text.data(), n, n, begin, TextPosition{}, &taken);
   ByteText& result = inPlace ? text : separate;
   result.resize(static_cast<std::size_t>(o - begin));
   return std::move(result);
+}
+
+std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
+                            TextPosition start, ByteText& out) {
+  const CodePageTables& t = page.Tables();
+  const auto* s = reinterpret_cast<const unsigned char*>(piece);
+  out.clear();
+  const std::size_t stopped = ConvertIntoNewText(t, s, 0, n, out, !last);
+  if (stopped == n) return n;
+  // A lead byte at the end of a piece pairs with the next piece's first byte.
+  if (!last && stopped + 1 == n && t.leadBytes.Contains(s[stopped])) return stopped;
+  RefuseAnsiBytes(t, s, stopped, n, out, start);
+}
+
+std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
+                            TextPosition start, ByteText& out) {
+  // Six bytes (a pair of three-byte surrogate forms) decide the longest
+  // character; one starting closer to the end waits for the next piece.
+  constexpr std::size_t kLongest = 6;
+  const std::size_t limit = last ? n : (n > kLongest ? n - kLongest : 0);
+  // A unit takes at most two bytes of the page for the one to three bytes of its form.
+  if (out.size() < 2 * n) out.resize(2 * n);
+  std::size_t taken = 0;
+  char* const end = Utf8ToAnsiInto(page, piece, n, limit, out.data(), start, &taken);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return taken;
 }
 
 }  // namespace quennow

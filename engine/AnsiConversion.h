@@ -5,6 +5,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ConversionRefusal.h"
 
 namespace quennow {
 
@@ -26,5 +27,16 @@ std::size_t Utf8Room(std::size_t size);
 // ConversionRefused with its position. A text handed over by move is
 // converted in its own buffer where the page allows.
 ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text);
+
+// The same conversions for a text that arrives in pieces. Each converts the
+// front of piece[0..n) into `out` (its content replaced) and returns the
+// bytes taken: all of them for the `last` piece; otherwise the bytes of a
+// character the piece's end may cut are left, to go in front of the next
+// piece. Refusals are as the whole-text conversions give them, their line
+// and column counted on from `start`, the position where the piece begins.
+std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
+                            TextPosition start, ByteText& out);
+std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
+                            TextPosition start, ByteText& out);
 
 }  // namespace quennow

@@ -1,6 +1,13 @@
 #include "ConversionRefusal.h"
 
+#include <string_view>
+
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "UserText.h"
 #include "Wtf8.h"
@@ -20,7 +27,70 @@ std::size_t LineStart(const char* s, std::size_t n, std::size_t& line) {
   return start;
 }
 
+// Line feeds in s[0..n): bytes 0A, or (units) 0A 00 on even offsets.
+std::size_t CountLineFeeds(const char* s, std::size_t n, bool units) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i feed = units ? _mm_set1_epi16(0x000A) : _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int mask = _mm_movemask_epi8(units ? _mm_cmpeq_epi16(v, feed) : _mm_cmpeq_epi8(v, feed));
+    count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(mask)));
+  }
+  if (units) count /= 2;  // both bytes of a unit set their bit
+#endif
+  if (units) {
+    for (; i + 1 < n; i += 2) count += s[i] == '\n' && s[i + 1] == 0;
+  } else {
+    for (; i < n; ++i) count += s[i] == '\n';
+  }
+  return count;
+}
+
+// Where the last line of s[0..n) starts (0 when no line feed is in it).
+std::size_t LastLineStart(const char* s, std::size_t n, bool units) {
+  if (!units) {
+#ifdef _WIN32  // no memrchr in the Windows C library
+    const std::size_t feed = std::string_view(s, n).rfind('\n');
+    return feed == std::string_view::npos ? 0 : feed + 1;
+#else
+    const void* feed = memrchr(s, '\n', n);
+    return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - s) + 1 : 0;
+#endif
+  }
+  for (std::size_t i = n & ~std::size_t{1}; i >= 2; i -= 2) {
+    if (s[i - 2] == '\n' && s[i - 1] == 0) return i;
+  }
+  return 0;
+}
+
+template <typename After>
+TextPosition Advance(TextPosition before, const char* s, std::size_t n, bool units, After after) {
+  const std::size_t start = LastLineStart(s, n, units);
+  if (start == 0) return Continued(before, after(s, n));
+  return TextPosition{before.line + CountLineFeeds(s, start, units), after(s + start, n - start).column};
+}
+
 }  // namespace
+
+TextPosition Continued(TextPosition before, TextPosition within) {
+  if (within.line == 1) return TextPosition{before.line, before.column + within.column - 1};
+  return TextPosition{before.line + within.line - 1, within.column};
+}
+
+TextPosition AdvanceUtf8(TextPosition before, const char* s, std::size_t n) {
+  return Advance(before, s, n, false, PositionAfterUtf8);
+}
+
+TextPosition AdvanceAnsi(TextPosition before, const AnsiLeadByteSet& leadBytes, const char* s, std::size_t n) {
+  return Advance(before, s, n, false,
+                 [&](const char* piece, std::size_t size) { return PositionAfterAnsi(leadBytes, piece, size); });
+}
+
+TextPosition AdvanceUtf16(TextPosition before, const char* s, std::size_t n) {
+  return Advance(before, s, n, true, PositionAfterUtf16);
+}
 
 TextPosition PositionAfterUtf8(const char* s, std::size_t n) {
   TextPosition p;

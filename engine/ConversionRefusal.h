@@ -29,6 +29,19 @@ TextPosition PositionAfterUtf8(const char* s, std::size_t n);
 TextPosition PositionAfterAnsi(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t n);
 TextPosition PositionAfterUtf16(const char* s, std::size_t n);
 
+// The position `within` a text that follows a text ending at `before`:
+// how a position found in one piece of a streamed text becomes one in the
+// whole. Each piece must start on a character.
+TextPosition Continued(TextPosition before, TextPosition within);
+
+// The position behind a piece of UTF-8 / code-page / UTF-16LE text that
+// starts on a character at `before`: as PositionAfter... over the text up to
+// the end of the piece, looking only at the piece, and at its line feeds
+// many bytes at a time.
+TextPosition AdvanceUtf8(TextPosition before, const char* s, std::size_t n);
+TextPosition AdvanceAnsi(TextPosition before, const AnsiLeadByteSet& leadBytes, const char* s, std::size_t n);
+TextPosition AdvanceUtf16(TextPosition before, const char* s, std::size_t n);
+
 // "at line 3, column 7"
 std::string AtPosition(TextPosition position);
 

@@ -7,6 +7,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "NewContent.h"
 #include "SystemCalls.h"
 #include "TextEncoding.h"
 
@@ -28,22 +29,23 @@ struct FileOutcome {
   bool Converted() const { return read != stored; }
 };
 
-// One file: read, tell its encoding (EncodingOf), replace, work out the
-// bytes to store (refusing a conversion that is not exact), rename the file
-// to "<path>.bak" (never replacing anything there: when that name is taken
-// the file is rewritten in place; when the rename fails for any other reason
-// the file is refused with "Cannot create file "<path>.bak". <reason>" and
-// nothing is written), write the bytes at the path.
-// Throws Failure for the first step that fails; everything that can fail on
-// the file's content fails before the file moves.
+// One file: read it, tell its encoding (EncodingOf), replace, work out the
+// bytes to store (refusing a conversion that is not exact) and write them to
+// a new file in the same folder (StagedFile); then rename the file to
+// "<path>.bak" (never replacing anything there: when that name is taken the
+// new file simply replaces the path; when the rename fails for any other
+// reason the file is refused with "Cannot create file "<path>.bak".
+// <reason>" and the new file is removed) and move the new file onto the path.
+// `buffers` serve file after file. Throws Failure for the first step that
+// fails; a failure before the last step leaves the original at its path.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
-                        SystemCalls& sys = SystemCalls::Real());
+                        RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
 
-// What ConvertFile would do, with nothing renamed or written: the same
-// reading, replacement and conversion, and the same failures, except those of
-// the rename and the write.
+// What ConvertFile would do, with nothing created, renamed or written: the
+// same reading, replacement and conversion, and the same failures, except
+// those of the new file, the rename and the write.
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
-                        SystemCalls& sys = SystemCalls::Real());
+                        RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
 
 // ConvertFile for each path in order, calling rowDone(i) after each. The
 // first failure ends the run and leaves this function untouched; later files

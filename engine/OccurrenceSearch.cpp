@@ -87,9 +87,10 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
   MatchFinder finder(text, limit, needle);
   std::size_t p = 0;
   while (finder.Next(from, p)) {
-    // A match right at the end of the last occurrence begins a character;
-    // any other may begin on a character's second byte.
-    if (p > state.RestStart() && state.OddRunBefore(p, leadRun)) {
+    // At the end of the last occurrence the run is the one the state already
+    // knows (none behind an occurrence; a text cut from a longer one may
+    // start inside a run), and OddRunBefore answers from it without a walk.
+    if (state.OddRunBefore(p, leadRun)) {
       finder.Rejected();
       // With no overlap possible the next match starts behind this one.
       from = finder.ScanPosition();

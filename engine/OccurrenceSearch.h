@@ -94,6 +94,13 @@ inline std::uint64_t StartsBehindOddRun(std::uint64_t oddRunEnds, bool runBefore
 // can be most of the text.
 class SearchState {
  public:
+  // The search starts at `start`, where a character begins or (for a text
+  // that is the rest of a longer one) where `oddRunInFront` says whether an
+  // odd run of lead bytes, counted from the end of the last occurrence,
+  // stands directly in front.
+  SearchState(std::size_t start, bool oddRunInFront)
+      : restStart_(start), known_(start), knownOdd_(oddRunInFront) {}
+
   // Whether an odd number of lead bytes, counted back no further than the
   // last occurrence's end, stands directly in front of p (p at or behind the
   // known point); p becomes the known point.
@@ -124,13 +131,13 @@ class SearchState {
     knownOdd_ = false;
   }
 
-  // The end of the last occurrence (0 before the first).
+  // The end of the last occurrence (before the first, where the search started).
   std::size_t RestStart() const { return restStart_; }
 
  private:
-  std::size_t restStart_ = 0;
-  std::size_t known_ = 0;
-  bool knownOdd_ = false;
+  std::size_t restStart_;
+  std::size_t known_;
+  bool knownOdd_;
 };
 
 // Whether the failed comparisons have outweighed the text passed, so the
@@ -172,16 +179,21 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
 // (aaa...ba in aaaa...) would make that a long comparison at every
 // position; once failed comparisons outweigh the text passed (`freeWork` is
 // what is allowed before), the rest is searched by SearchRestLinearly.
+//
+// `oddRunAtStart`: the text is the rest of a longer one, and an odd run of
+// lead bytes (counted from the end of the last occurrence) stands in front
+// of s[0].
 template <typename OnOccurrence>
 void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t size, const ByteText& search,
-                       OnOccurrence occurrence, std::size_t freeWork = kFreeComparisonWork) {
+                       OnOccurrence occurrence, std::size_t freeWork = kFreeComparisonWork,
+                       bool oddRunAtStart = false) {
   const std::size_t m = search.size();
   if (m == 0 || size == 0) return;
   // Every occurrence lies in front of the first NUL byte of the text, so a
   // search text holding one has none.
   if (std::memchr(search.data(), 0, m) != nullptr) return;
   LeadByteRun leadRun(leadBytes, reinterpret_cast<const unsigned char*>(s), size);
-  SearchState state;
+  SearchState state(0, oddRunAtStart);
   std::size_t failedWork = 0;
   std::size_t pos = 0;
   while (pos < size) {

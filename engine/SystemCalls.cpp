@@ -103,6 +103,11 @@ int SystemCalls::RenameNoReplace(const char* from, const char* to) {
 
 int SystemCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 
+ssize_t SystemCalls::CopyFileRange(int in, off_t inOffset, int out, std::size_t count) {
+  loff_t offset = inOffset;
+  return RetryOnInterrupt([&] { return ::copy_file_range(in, &offset, out, nullptr, count, 0); });
+}
+
 std::string SystemCalls::CurrentDirectory() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   return cwd ? std::string(cwd.get()) : std::string();

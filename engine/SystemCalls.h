@@ -40,6 +40,12 @@ class SystemCalls {
   // Renames, replacing a file at the target (POSIX rename).
   virtual int Rename(const char* from, const char* to);
   virtual int Lstat(const char* path, struct stat* st);
+  // Copies up to `count` bytes from `in` at `inOffset` to the current
+  // position of `out` inside the kernel (or, where the file system can, by
+  // sharing the blocks); returns the bytes copied, 0 at the end of `in`, or
+  // -1 with errno (ENOSYS, EXDEV, EINVAL... where the kernel cannot: the
+  // caller then copies through a buffer).
+  virtual ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count);
   // The current directory, or an empty text when it cannot be found.
   virtual std::string CurrentDirectory();
 

@@ -81,7 +81,9 @@ int SystemCalls::Open(const char* path, int flags, mode_t) {
   // cannot be renamed under us.
   const DWORD access = create || (flags & (O_WRONLY | O_RDWR)) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = create ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
+  // O_EXCL: a name that exists already fails the call (a staged file never
+  // takes over someone else's file).
+  const DWORD disposition = !create ? OPEN_EXISTING : (flags & O_EXCL) ? CREATE_NEW : CREATE_ALWAYS;
   const HANDLE h =
       ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
@@ -201,6 +203,12 @@ int SystemCalls::Rename(const char* from, const char* to) {
   if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return FailWith(ERROR_INVALID_NAME);
   if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) return FailWith(::GetLastError());
   return 0;
+}
+
+// No kernel copy here: the caller copies through its buffer.
+ssize_t SystemCalls::CopyFileRange(int, off_t, int, std::size_t) {
+  errno = ENOSYS;
+  return -1;
 }
 
 // What the name itself is, without opening it: a folder, or a file.

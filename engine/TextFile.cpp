@@ -7,45 +7,13 @@
 
 #include "AnsiConversion.h"
 #include "ConversionRefusal.h"
+#include "FileDescriptor.h"
 #include "Utf16Text.h"
 #include "FailureText.h"
 #include "Failure.h"
 
 namespace quennow {
 namespace {
-
-// Closes its descriptor on every way out.
-class FileDescriptor {
- public:
-  FileDescriptor(SystemCalls& sys, int fd) : sys_(sys), fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) sys_.Close(fd_);
-  }
-  int Get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return sys_.Close(fd) == 0;
-  }
-
- private:
-  SystemCalls& sys_;
-  int fd_;
-};
-
-// Reads up to `count` bytes at `offset`; fewer only at the end or on an error.
-std::size_t ReadAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = sys.Pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
-    if (n <= 0) break;  // a failed read counts as no bytes
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
 
 // A text's length is a signed 32-bit count: a larger file fails whole,
 // before anything is allocated, and is never read shortened.
@@ -57,40 +25,56 @@ void RefuseTooLarge(const std::string& path, off_t size, SystemCalls& sys) {
 
 }  // namespace
 
-TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
+std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = sys.Pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+    if (n <= 0) break;  // a failed read counts as no bytes
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  FileDescriptor file(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
-  if (file.Get() < 0) throw Failure(CannotOpenText(path, errno, sys));
+  OpenedTextFile opened(FileDescriptor(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0)));
+  const int fd = opened.file.Get();
+  if (fd < 0) throw Failure(CannotOpenText(path, errno, sys));
   struct stat st {};
-  if (sys.Fstat(file.Get(), &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
+  if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
-  RefuseTooLarge(path, st.st_size, sys);
 
-  TextFileContent content;
-  content.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
+  opened.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
+  // The size as fstat gave it: a file that shrinks meanwhile gives a short
+  // read, which fails; one that grows is read as it was.
+  opened.size = st.st_size;
   unsigned char head[3] = {};
-  const std::size_t headLength = ReadAt(sys, file.Get(), reinterpret_cast<char*>(head), 2, 0);
-  off_t position = 0;
+  const std::size_t headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 2, 0);
   if (headLength == 2 && head[0] == 0xFF && head[1] == 0xFE) {
-    content.mark = MarkKind::MarkUtf16Le;
-    position = 2;
+    opened.mark = MarkKind::MarkUtf16Le;
+    opened.textStart = 2;
   } else if (headLength == 2 && head[0] == 0xEF && head[1] == 0xBB) {
-    content.mark = MarkKind::MarkUtf8;
-    position = 2 + static_cast<off_t>(ReadAt(sys, file.Get(), reinterpret_cast<char*>(head + 2), 1, 2));
+    opened.mark = MarkKind::MarkUtf8;
+    opened.textStart = 2 + static_cast<off_t>(ReadFileAt(sys, fd, reinterpret_cast<char*>(head + 2), 1, 2));
   }
+  return opened;
+}
 
-  // The size as fstat gave it above: a file that shrinks meanwhile gives a
-  // short read below, which fails; one that grows is read as it was.
-  const off_t size = st.st_size;
-  const off_t remaining = size > position ? size - position : 0;
+TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
+  OpenedTextFile opened = OpenTextFile(path, sys);
+  RefuseTooLarge(path, opened.size, sys);
+  TextFileContent content;
+  content.mark = opened.mark;
+  content.ownership = opened.ownership;
+  const off_t remaining = opened.size > opened.textStart ? opened.size - opened.textStart : 0;
   if (remaining > 0) {
     // Room for the text to become UTF-8 in place: reserved room costs no
     // memory until it is written.
     ReserveLargeText(content.text, Utf8Room(static_cast<std::size_t>(remaining)));
     content.text.resize(static_cast<std::size_t>(remaining));
-    const std::size_t got =
-        ReadAt(sys, file.Get(), content.text.data(), static_cast<std::size_t>(remaining), position);
+    const std::size_t got = ReadFileAt(sys, opened.file.Get(), content.text.data(),
+                                       static_cast<std::size_t>(remaining), opened.textStart);
     if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
   }
   return content;
@@ -109,9 +93,14 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
     if (encoding == TextEncoding::Utf16Le) return toPage ? Utf16LeToAnsi(page, text) : Utf16LeToUtf8(text);
     return toPage ? Utf8TextToAnsi(page, std::move(text)) : AnsiTextToUtf8(page, std::move(text));
   } catch (const ConversionRefused& refused) {
-    const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
-    throw Failure("Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + refused.what());
+    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }
+}
+
+std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
+                              const std::string& what, SystemCalls& sys) {
+  const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
+  return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what;
 }
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,

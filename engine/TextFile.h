@@ -2,10 +2,12 @@
 // Reading a text file with its byte-order mark, and writing one back.
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "FileDescriptor.h"
 #include "SystemCalls.h"
 
 namespace quennow {
@@ -23,6 +25,24 @@ struct TextFileContent {
   ByteText text;  // everything after the mark, byte for byte
   FileOwnership ownership;
 };
+
+// A file opened for reading its text, its mark read and the rest not yet.
+struct OpenedTextFile {
+  explicit OpenedTextFile(FileDescriptor&& opened) : file(std::move(opened)) {}
+  FileDescriptor file;
+  MarkKind mark = MarkKind::MarkNone;
+  FileOwnership ownership;
+  off_t textStart = 0;  // where the text starts, behind the mark
+  off_t size = 0;       // the size when the file was opened: the text ends there
+};
+
+// Opens the file and reads its mark, as ReadTextFile does (and fails as it
+// does), without reading the text; a file of any size opens.
+OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real());
+
+// Reads up to `count` bytes at `offset`; fewer only at the end of the file
+// or on an error.
+std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset);
 
 // Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB gives
 // MarkUtf8 (those and the byte after them dropped, whatever it is); anything
@@ -44,6 +64,11 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys = SystemC
 // unchanged text is handed on, not copied.
 ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText text, TextEncoding encoding,
                     ExportFormat format, SystemCalls& sys = SystemCalls::Real());
+
+// "Cannot convert file "<full path>" to code page 936: <what>" (or "to
+// UTF-8"), for a refused conversion.
+std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
+                              const std::string& what, SystemCalls& sys = SystemCalls::Real());
 
 // Creates the file at `path` (emptying one that is there) and writes `bytes`
 // as its whole content. With `keep`, the file gets those permission bits, and

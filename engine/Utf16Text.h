@@ -9,6 +9,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ConversionRefusal.h"
 
 namespace quennow {
 
@@ -23,6 +24,14 @@ ByteText Utf16LeToUtf8(const ByteText& text);
 // UTF-16LE to the code page. Throws ConversionRefused for a character the
 // page lacks, a half without its partner, or an odd byte at the end.
 ByteText Utf16LeToAnsi(const AnsiCodePage& page, const ByteText& text);
+
+// The same for a text that arrives in pieces, as AnsiPieceToUtf8 does
+// (AnsiConversion.h): the line and column of a refusal are counted on from
+// `start`, and the bytes of a unit the piece's end may pair or cut are left
+// for the next piece.
+std::size_t Utf16LePieceToUtf8(const char* piece, std::size_t n, bool last, TextPosition start, ByteText& out);
+std::size_t Utf16LePieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
+                               TextPosition start, ByteText& out);
 
 // Calls occurrence(p) for every occurrence of `needle` (UTF-16LE bytes, whole
 // units) in s[0..size), from the left and without overlap. Matches start on

@@ -249,22 +249,25 @@ TEST(CliBinary, FullStandardOutputIsAFailure) {
   EXPECT_EQ(*ReadFile(dir / "a.txt.bak"), "abc");
 }
 
-// Memory really running out: a 1 GiB file (sparse, so it costs no disk)
-// under a 512 MiB address-space limit.
-TEST(CliBinary, OutOfMemoryIsReportedAndTheFileLeftAlone) {
+// Files go through fixed buffers: a 256 MiB file (sparse, so it costs
+// little disk) is replaced under a 64 MiB address-space limit.
+TEST(CliBinary, FileLargerThanTheMemoryLimitIsProcessed) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
 #else
+  constexpr off_t kSize = off_t{256} << 20;
   TempDir dir;
-  WriteFile(dir / "big.txt", "");
-  ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{1} << 30), 0);
-  const ShellResult r = Shell(dir, "ulimit -v 524288 && \"$CLI\" -f a -r b big.txt");
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "quennow-cli: Out of memory\n");
-  EXPECT_FALSE(Exists(dir / "big.txt.bak"));
+  WriteFile(dir / "big.txt", "a");
+  ASSERT_EQ(::truncate((dir / "big.txt").c_str(), kSize), 0);
+  const ShellResult r = Shell(dir, "ulimit -v 65536 && \"$CLI\" -f a -r b big.txt");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "big.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, off_t{1} << 30);
+  EXPECT_EQ(st.st_size, kSize);
+  EXPECT_EQ(ReadFile(dir / "big.txt")->substr(0, 2), std::string("b\0", 2));
+  ASSERT_EQ(::stat((dir / "big.txt.bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
 #endif
 }
 

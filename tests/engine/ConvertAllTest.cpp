@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "FailureText.h"
+#include "Replacement.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
 #include "CodePages.h"
@@ -49,6 +58,13 @@ RunOutcome RunOver(const std::vector<std::string>& paths, const RunSettings& set
 
 const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
 
+// The names in a folder: a run leaves no file of its own behind.
+std::set<std::string> Names(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(testing::Utf8Of(entry.path().filename()));
+  return names;
+}
+
 TEST(ConvertAll, BacksUpAndWritesEachFile) {
   TempDir dir;
   WriteFile(dir / "one.txt", "aaa");
@@ -60,6 +76,7 @@ TEST(ConvertAll, BacksUpAndWritesEachFile) {
   EXPECT_EQ(*ReadFile(dir / "one.txt.bak"), "aaa");
   EXPECT_EQ(*ReadFile(dir / "two.txt"), "xb");  // the mark is gone
   EXPECT_EQ(*ReadFile(dir / "two.txt.bak"), Hex("EF BB BF") + "xa");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"one.txt", "one.txt.bak", "two.txt", "two.txt.bak"}));
 }
 
 TEST(ConvertAll, SecondRunKeepsTheFirstBackupAndAppliesAgain) {
@@ -92,7 +109,7 @@ TEST(ConvertAll, ExistingBackupIsNeverReplaced) {
       WriteFile(dir / "f.bak", "old backup");
     }
     EXPECT_EQ(RunOver({dir / "f"}, kAToB).failure, "");
-    EXPECT_EQ(*ReadFile(dir / "f"), "b");  // rewritten in place
+    EXPECT_EQ(*ReadFile(dir / "f"), "b");  // replaced directly
     if (backupIsFolder) {
       EXPECT_EQ(*ReadFile(dir / "f.bak/inside"), "kept");
     } else {
@@ -149,15 +166,26 @@ TEST(ConvertAll, DotDotIsNamedAsTheSystemTriedIt) {
 }
 #endif
 
-TEST(ConvertAll, CreateFailingAfterRenameLeavesContentOnlyInBackup) {
+TEST(ConvertAll, CreateFailingLeavesTheFileUntouched) {
   TempDir dir;
   WriteFile(dir / "f", "original");
   testing::FaultySystemCalls sys;
   sys.createError = EACCES;
   const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
   EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
-  EXPECT_FALSE(Exists(dir / "f"));
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+TEST(ConvertAll, NewFileThatCannotBeMovedOntoThePathLeavesTheOriginalInTheBackup) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  testing::FaultySystemCalls sys;
+  sys.renameError = EACCES;
+  const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
+  EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f.bak"});
 }
 
 TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
@@ -226,14 +254,65 @@ TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
   }
 }
 
-TEST(ConvertAll, ShortWriteKeepsOriginalUnderBackup) {
-  TempDir dir;
-  WriteFile(dir / "f", std::string(10000, 'a'));
-  testing::FaultySystemCalls sys;
-  sys.writeBudget = 100;
-  EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure, "Stream write error");
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), std::string(10000, 'a'));
+TEST(ConvertAll, FailedWriteLeavesTheOriginalAtItsPath) {
+  struct Case {
+    const char* name;
+    std::size_t writeBudget;
+    bool failClose;
+  };
+  for (const Case& c : {Case{"nothing written", 0, false}, Case{"partly written", 100, false},
+                        Case{"close fails", static_cast<std::size_t>(-1), true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", std::string(10000, 'a'));
+    testing::FaultySystemCalls sys;
+    sys.writeBudget = c.writeBudget;
+    sys.failClose = c.failClose;
+    EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure, "Stream write error");
+    EXPECT_EQ(*ReadFile(dir / "f"), std::string(10000, 'a'));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});  // the partly written file is gone
+    EXPECT_EQ(sys.opens, sys.closes);
+  }
 }
+
+#ifndef _WIN32  // fork, rlimits and hard links
+TEST(ConvertAll, RealFileSizeLimitLeavesTheOriginalAtItsPath) {
+  // Both the written and the kernel-copied result hit the limit.
+  for (const RunSettings& settings : {kAToB, RunSettings{"x", "y", ExportFormat::ExportKeep}}) {
+    TempDir dir;
+    WriteFile(dir / "f", std::string(5000, 'a'));
+    // In a child, so the lowered limit and ignored signal stay there.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{1000, 1000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(RunOver({dir / "f"}, settings).failure == "Stream write error" ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(*ReadFile(dir / "f"), std::string(5000, 'a'));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+  }
+}
+
+TEST(ConvertAll, HardLinkedPathGetsANewFileAndOtherNamesKeepTheOldContent) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  ASSERT_EQ(::link((dir / "f").c_str(), (dir / "other").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &before), 0);
+  EXPECT_EQ(RunOver({dir / "f"}, kAToB).failure, "");
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(*ReadFile(dir / "f"), "b");
+  EXPECT_EQ(*ReadFile(dir / "other"), "a");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+}
+#endif
 
 TEST(ConvertAll, UnconvertibleUtf8FileIsRefusedBeforeTheRename) {
   TempDir dir;
@@ -373,6 +452,96 @@ TEST(ConvertAll, WideNamesOutsideTheCodePageAreProcessed) {
     EXPECT_EQ(ReadWide(path), "b");
     EXPECT_EQ(ReadWide(path + ".bak"), "a");
   }
+}
+#endif
+
+// Files larger than the pieces they are read in, with occurrences on and
+// around the pieces' edges, come out as the whole-text replacement gives
+// them; bytes that stay as they are go through the kernel's copy or, where
+// it is missing, through a buffer.
+TEST(ConvertAll, LargeFilesComeOutAsTheWholeTextReplacement) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::mt19937 random(7);
+  std::string gbk;
+  while (gbk.size() < 3 * kMiB + 100) gbk += (random() % 3 == 0) ? std::string("\n") : Hex("D6 D0 B0");
+  const std::string search = Hex("D6 D0");
+  struct Case {
+    const char* name;
+    std::string mark;
+    TextEncoding encoding;
+    std::string text;
+    std::string search;
+  };
+  std::string utf16;
+  for (std::size_t i = 0; i < 2 * kMiB; ++i) utf16 += i % 7 == 0 ? Hex("2D 4E") : Hex("41 00");
+  const std::vector<Case> cases = {
+      {"code page, occurrences everywhere", "", TextEncoding::CodePage, gbk, search},
+      {"code page, no occurrence", "", TextEncoding::CodePage, gbk, "zz"},
+      {"code page, one occurrence at the end", "", TextEncoding::CodePage, gbk + "zz", "zz"},
+      {"UTF-8 with its mark dropped", Hex("EF BB BF"), TextEncoding::Utf8, std::string(3 * kMiB, 'a') + "b", "b"},
+      {"UTF-8, no occurrence", Hex("EF BB BF"), TextEncoding::Utf8, std::string(3 * kMiB, 'a'), "b"},
+      {"UTF-16 with its mark kept", Hex("FF FE"), TextEncoding::Utf16Le, utf16, Hex("D6 D0")},
+      {"UTF-16, no occurrence", Hex("FF FE"), TextEncoding::Utf16Le, utf16, "zz"},
+  };
+  for (const Case& c : cases) {
+    for (const int copyError : {0, ENOSYS}) {
+      SCOPED_TRACE(std::string(c.name) + (copyError ? ", copied through a buffer" : ""));
+      TempDir dir;
+      WriteFile(dir / "f", c.mark + c.text);
+      testing::FaultySystemCalls sys;
+      sys.copyError = copyError;
+      ASSERT_EQ(RunOver({dir / "f"}, RunSettings{c.search, "<>", ExportFormat::ExportKeep}, sys).failure, "");
+      ByteText expected = c.text;
+      ReplaceText(Gbk(), expected, c.encoding, c.search, "<>");
+      if (c.encoding == TextEncoding::Utf16Le) expected = c.mark + expected;
+      const std::string written = *ReadFile(dir / "f");
+      EXPECT_EQ(written.size(), expected.size());
+      EXPECT_TRUE(written == expected);
+      EXPECT_EQ(*ReadFile(dir / "f.bak"), c.mark + c.text);
+      EXPECT_GT(sys.copies, 0);  // the part in front of the first occurrence at least
+    }
+  }
+}
+
+#ifndef _WIN32  // sparse files and statvfs
+// Nothing holds a whole file, so its size has no limit: a sparse file of
+// 5 GiB (which the new file then really takes on disk) is replaced, its
+// offsets beyond 4 GiB intact.
+TEST(ConvertAll, FileOfFiveGibibytesIsHandled) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "5 GiB through the sanitizers takes minutes; the release build runs it";
+#endif
+  constexpr off_t kSize = off_t{5} << 30;
+  TempDir dir;
+  struct statvfs fs {};
+  if (::statvfs(dir.Path().c_str(), &fs) != 0 || static_cast<off_t>(fs.f_bavail * fs.f_frsize) < 2 * kSize) {
+    GTEST_SKIP() << "not enough room for a 5 GiB file here";
+  }
+  const std::string path = dir / "big";
+  WriteFile(path, "a");
+  if (::truncate(path.c_str(), kSize) != 0) GTEST_SKIP() << "the file system cannot hold a 5 GiB file";
+  {
+    // A mark of its own near the end, behind the 4 GiB line.
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, kSize - 2, SEEK_SET), 0);
+    std::fputs("zz", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(RunOver({path}, kAToB).failure, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'b');
+  ASSERT_EQ(::fseeko(f, kSize - 3, SEEK_SET), 0);
+  char tail[4] = {};
+  EXPECT_EQ(std::fread(tail, 1, 3, f), 3u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(tail, 3), std::string("\0zz", 3));
+  ASSERT_EQ(::stat((path + ".bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
 }
 #endif
 

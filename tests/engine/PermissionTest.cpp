@@ -45,7 +45,9 @@ TEST(Permissions, UnreadableFileFailsTheOpenAndStaysPut) {
 }
 
 // A folder where an ordinary user may create no names, holding a file that
-// they may or may not write, with or without a backup already there.
+// they may or may not write, with or without a backup already there: the new
+// content is written beside the file, so nothing can be done, and nothing
+// changes.
 struct FolderCase {
   const char* name;
   mode_t fileMode;
@@ -79,10 +81,10 @@ TEST_P(ClosedFolder, NeverRewritesAFileWithoutItsBackup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Permissions, ClosedFolder,
-                         ::testing::Values(FolderCase{"ReadOnlyFile", 0644, false, ".bak", "a"},
-                                           FolderCase{"WritableFile", 0666, false, ".bak", "a"},
+                         ::testing::Values(FolderCase{"ReadOnlyFile", 0644, false, "", "a"},
+                                           FolderCase{"WritableFile", 0666, false, "", "a"},
                                            FolderCase{"ReadOnlyFileWithBackup", 0644, true, "", "a"},
-                                           FolderCase{"WritableFileWithBackup", 0666, true, nullptr, "b"}),
+                                           FolderCase{"WritableFileWithBackup", 0666, true, "", "a"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,14 +12,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "CodePages.h"
+#include "ConvertAll.h"
 #include "FailureText.h"
 #include "TempDir.h"
-#include "TextFile.h"
 
 namespace quennow {
 namespace {
 
+using testing::Gbk;
+using testing::ReadFile;
 using testing::TempDir;
+using testing::WriteFile;
 
 // What a child process saw: how it ended, and the lines it sent back.
 struct ChildOutcome {
@@ -68,12 +72,14 @@ struct SetUpCase {
 
 class ProcessSetUpCases : public ::testing::TestWithParam<SetUpCase> {};
 
-// A write past the file-size limit: after SetUpProcess the engine reports it
-// as a failure with its message; without it, the process dies of the signal
-// in the middle of the write (which is what the function is there to stop).
+// A run whose write passes the file-size limit: after SetUpProcess the run
+// fails with its message and the original stays at its path; without it,
+// the process dies of the signal in the middle of the write (which is what
+// the function is there to stop).
 TEST_P(ProcessSetUpCases, FileSizeLimitFailsTheWriteInsteadOfKilling) {
   TempDir dir;
   const std::string path = dir / "f";
+  WriteFile(path, std::string(5000, 'a'));
   const ChildOutcome outcome = InChild([&] {
     // Whatever the test runner inherited: the system's defaults first.
     ::signal(SIGXFSZ, SIG_DFL);
@@ -83,7 +89,9 @@ TEST_P(ProcessSetUpCases, FileSizeLimitFailsTheWriteInsteadOfKilling) {
     rlimit limit{1000, 1000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      WriteWholeFile(path, std::string(5000, 'z'), std::nullopt);
+      // A run as the programs make it: the new content goes to a new file.
+      const std::string paths[] = {path};
+      ConvertAll(Gbk(), paths, RunSettings{"a", "b", ExportFormat::ExportKeep}, [](std::size_t) {});
       report += "written\n";
     } catch (...) {
       report += UserMessageOf(std::current_exception()) + "\n";
@@ -98,6 +106,7 @@ TEST_P(ProcessSetUpCases, FileSizeLimitFailsTheWriteInsteadOfKilling) {
     EXPECT_EQ(WEXITSTATUS(outcome.status), 0);
     EXPECT_EQ(outcome.report, GetParam().report);
   }
+  EXPECT_EQ(*ReadFile(path), std::string(5000, 'a'));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessSetUp, ProcessSetUpCases,

@@ -22,6 +22,9 @@ class FaultySystemCalls : public SystemCalls {
   // Reads deliver at most this many bytes in all, then report end of file.
   std::size_t readBudget = static_cast<std::size_t>(-1);
   bool failClose = false;
+  // CopyFileRange fails with this errno (ENOSYS: as where the kernel lacks it); 0: it works.
+  int copyError = 0;
+  int copies = 0;
   int opens = 0;
   int closes = 0;
 
@@ -79,6 +82,25 @@ class FaultySystemCalls : public SystemCalls {
   }
   int Unlink(const char* path) override {
     return Fail(path == failUnlinkOf ? unlinkError : 0) ? -1 : SystemCalls::Unlink(path);
+  }
+
+  ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
+    ++copies;
+    if (copyError != 0) {
+      errno = copyError;
+      return -1;
+    }
+    if (readBudget == 0) return 0;
+    if (writeBudget == 0) {
+      errno = writeError;
+      return -1;
+    }
+    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min({count, readBudget, writeBudget}));
+    if (n > 0) {
+      readBudget -= static_cast<std::size_t>(n);
+      writeBudget -= static_cast<std::size_t>(n);
+    }
+    return n;
   }
 
  private:

@@ -1,0 +1,150 @@
+#include "NewContent.h"
+
+#include "AnsiConversion.h"
+#include "ConvertAll.h"
+#include "Failure.h"
+#include "ConversionRefusal.h"
+#include "StreamedConversion.h"
+#include "StreamedReplacement.h"
+#include "TextEncoding.h"
+#include "TextFile.h"
+
+namespace quennow {
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// Calls piece(data, size, last) for the text of the file in pieces of
+// kPiece bytes, from `from` to the file's size when it was opened, until
+// piece returns false. A file that turns out shorter is "Stream read error".
+template <typename Piece>
+void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+  if (buffer.size() < kPiece) buffer.resize(kPiece);
+  off_t at = file.textStart;
+  for (;;) {
+    const off_t left = file.size > at ? file.size - at : 0;
+    const std::size_t want = left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece;
+    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), buffer.data(), want, at);
+    if (got != want) throw Failure("Stream read error");
+    at += static_cast<off_t>(got);
+    const bool last = at >= file.size;
+    if (!piece(buffer.data(), got, last) || last) return;
+  }
+}
+
+TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const OpenedTextFile& file,
+                            RunBuffers& buffers, SystemCalls& sys) {
+  if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
+  if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
+  // With nothing to find and nothing to convert the encoding changes nothing.
+  const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
+  if (nothingToDo || settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
+  UnmarkedTextCheck check;
+  ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+    check.Feed(s, n);
+    return !check.Settled();
+  });
+  return check.Result(page);
+}
+
+}  // namespace
+
+FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
+                            RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys) {
+  const OpenedTextFile file = OpenTextFile(path, sys);
+  const TextEncoding encoding = EncodingOfFile(page, settings, file, buffers, sys);
+  const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
+  const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
+  const bool converting = toPage || toUtf8;
+  FileOutcome outcome;
+  outcome.mark = file.mark;
+  outcome.read = encoding;
+  outcome.stored = toPage ? TextEncoding::CodePage : toUtf8 ? TextEncoding::Utf8 : encoding;
+  // A preview does the same work into a file that is never there.
+  StagedFile* target = nullptr;
+  if (staged) target = &staged->emplace(path, file.ownership, sys);
+  const auto copyOut = [&](off_t from, off_t length) {
+    if (target) target->CopyFrom(file.file.Get(), from, length);
+  };
+  const auto writeOut = [&](const char* data, std::size_t size) {
+    if (target) target->Write(data, size);
+  };
+  const auto finish = [&] {
+    if (target) target->Finish();
+    return outcome;
+  };
+  // Without a conversion the stored bytes are the file's own, from its first
+  // byte for UTF-16 text (whose mark is kept) and from the text's first byte
+  // otherwise, except where an occurrence was replaced: up to the first one,
+  // the kernel copies them.
+  const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
+  if (!converting && settings.search.empty()) {
+    copyOut(copyFrom, file.size - copyFrom);
+    return finish();
+  }
+
+  std::optional<StreamedReplacement> replacement;
+  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement);
+  std::optional<StreamedConversion> conversion;
+  if (converting) conversion.emplace(page, encoding, toPage);
+  ByteText& out = buffers.write;
+  out.clear();
+  auto write = [&](const char* data, std::size_t size) {
+    if (out.size() + size > kPiece && !out.empty()) {
+      writeOut(out.data(), out.size());
+      out.clear();
+    }
+    if (size >= kPiece) {
+      writeOut(data, size);
+    } else {
+      out.append(data, size);
+    }
+  };
+  ByteText& replaced = buffers.replaced;
+  replaced.clear();
+  bool changed = converting;
+  off_t unchanged = file.textStart - copyFrom;  // the UTF-16 mark
+  const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool isReplacement) {
+    if (!changed) {
+      if (!isReplacement) {
+        unchanged += static_cast<off_t>(size);
+        return;
+      }
+      copyOut(copyFrom, unchanged);
+      changed = true;
+    }
+    if (conversion) {
+      replaced.append(data, size);
+    } else {
+      write(data, size);
+    }
+  };
+  try {
+    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+      if (replacement) {
+        replacement->Feed(s, n, last, emit);
+        if (conversion) {
+          const ByteText& converted = conversion->Feed(replaced.data(), replaced.size(), last);
+          write(converted.data(), converted.size());
+          replaced.clear();
+        }
+      } else {
+        const ByteText& converted = conversion->Feed(s, n, last);
+        write(converted.data(), converted.size());
+      }
+      return true;
+    });
+  } catch (const ConversionRefused& refused) {
+    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+  }
+  if (changed) {
+    writeOut(out.data(), out.size());
+  } else {
+    copyOut(copyFrom, file.size - copyFrom);
+  }
+  out.clear();
+  if (replacement) outcome.occurrences = replacement->Occurrences();
+  return finish();
+}
+
+}  // namespace quennow

@@ -1,0 +1,35 @@
+#pragma once
+// The new content of one file of a run, written beside it (StagedFile) in
+// pieces through buffers that serve file after file.
+
+#include <optional>
+#include <string>
+
+#include "AnsiCodePage.h"
+#include "StagedFile.h"
+#include "SystemCalls.h"
+
+namespace quennow {
+
+struct RunSettings;
+struct FileOutcome;
+
+// Buffers kept from one file to the next: their pages are touched once a run.
+struct RunBuffers {
+  ByteText read;
+  ByteText replaced;
+  ByteText write;
+};
+
+// Opens the file at `path`, tells its encoding (a pass over an unmarked
+// file's text when that is needed), and writes what the run stores for it
+// into `*staged`, finished: the replaced text, converted under the export
+// format. Bytes that stay as they are in the file are copied by the kernel.
+// With `staged` null (a preview) the same work is done and nothing is
+// created or written. Returns what was found and done.
+// Throws Failure as reading, converting and writing do; `*staged` then holds
+// nothing, or a file its destruction removes.
+FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
+                            RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys);
+
+}  // namespace quennow

@@ -1,0 +1,111 @@
+#include "StreamedReplacement.h"
+
+#include <cstring>
+
+#include "LeadByteRun.h"
+
+#include "AnsiConversion.h"
+#include "OccurrenceSearch.h"
+#include "Utf16Text.h"
+
+namespace quennow {
+namespace {
+
+const AnsiLeadByteSet kNoLeadBytes;
+
+// Where the searched part of a UTF-16 text ends: the first 0000 unit.
+bool HasZeroUnit(const char* s, std::size_t n) {
+  for (std::size_t i = 0; i + 1 < n; i += 2) {
+    if (s[i] == 0 && s[i + 1] == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StreamedReplacement::StreamedReplacement(const AnsiCodePage& page, TextEncoding encoding, const ByteText& search,
+                                         const ByteText& replacement)
+    : leadBytes_(encoding == TextEncoding::CodePage ? page.LeadBytes() : kNoLeadBytes),
+      utf16_(encoding == TextEncoding::Utf16Le) {
+  switch (encoding) {
+    case TextEncoding::CodePage:
+      search_ = search;
+      replacement_ = replacement;
+      break;
+    case TextEncoding::Utf8:
+      // UTF-8 text needs no rule of its own: the search text is well-formed
+      // UTF-8, so every byte-exact match of it starts and ends on a character.
+      search_ = AnsiTextToUtf8(page, search);
+      replacement_ = AnsiTextToUtf8(page, replacement);
+      break;
+    case TextEncoding::Utf16Le:
+      search_ = AnsiTextToUtf16Le(page, search);
+      replacement_ = AnsiTextToUtf16Le(page, replacement);
+      break;
+  }
+  // A search text that can match nowhere: everything is handed on as it is.
+  if (utf16_ ? search_.size() < 2 || HasZeroUnit(search_.data(), search_.size() & ~std::size_t{1})
+             : std::memchr(search_.data(), 0, search_.size()) != nullptr) {
+    ended_ = true;
+  }
+}
+
+void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Emit& emit) {
+  if (ended_) {
+    if (!window_.empty()) {
+      emit(window_.data(), window_.size(), false);
+      window_.clear();
+    }
+    if (n > 0) emit(s, n, false);
+    return;
+  }
+  window_.append(s, n);
+  SearchWindow(last, emit);
+}
+
+void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
+  const char* w = window_.data();
+  const std::size_t n = window_.size();
+  std::size_t copied = 0;  // bytes in front of this are handed on
+  bool any = false;
+  auto occurrence = [&](std::size_t p) {
+    if (p > copied) emit(w + copied, p - copied, false);
+    emit(replacement_.data(), replacement_.size(), true);
+    copied = p + search_.size();
+    any = true;
+    ++occurrences_;
+  };
+  bool endsHere = false;
+  if (utf16_) {
+    // Window and matches start on units: the pieces before the last have an
+    // even length, and so does what is kept of them.
+    ForEachUtf16Occurrence(w, n, search_, occurrence);
+    endsHere = HasZeroUnit(w, n);
+  } else {
+    ForEachOccurrence(leadBytes_, w, n, search_, occurrence, kFreeComparisonWork, oddRunAtStart_);
+    endsHere = std::memchr(w, 0, n) != nullptr;
+  }
+  if (last || endsHere) {
+    // A match holds no NUL: none can start in front of a NUL and end behind it.
+    if (n > copied) emit(w + copied, n - copied, false);
+    window_.clear();
+    ended_ = endsHere;
+    return;
+  }
+  // Every match that starts in front of `keep` lies wholly in the window and
+  // was looked at; one starting at `keep` or behind may end in the next piece.
+  const std::size_t tail = utf16_ ? search_.size() - 2 : search_.size() - 1;
+  std::size_t keep = n > tail ? n - tail : 0;
+  if (keep < copied) keep = copied;
+  if (!utf16_ && !leadBytes_.Empty()) {
+    // The run of lead bytes in front of `keep`, counted back to the end of
+    // the last occurrence, or into the text in front of the window.
+    LeadByteRun leadRun(leadBytes_, reinterpret_cast<const unsigned char*>(w), n);
+    SearchState state(copied, any ? false : oddRunAtStart_);
+    oddRunAtStart_ = state.OddRunBefore(keep, leadRun);
+  }
+  if (keep > copied) emit(w + copied, keep - copied, false);
+  window_.erase(0, keep);
+}
+
+}  // namespace quennow
