@@ -255,7 +255,8 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
   } catch (const UsageError&) {
-    err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n" << kUsage << "Try 'quennow-cli --help' for more information.\n";
+    err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n"
+        << kUsage << "Try 'quennow-cli --help' for more information.\n";
     return CliExitUsage;
   }
 

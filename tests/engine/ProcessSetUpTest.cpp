@@ -39,7 +39,11 @@ ChildOutcome InChild(Body body) {
   int channel[2];
   if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    throw std::runtime_error("fork failed");
+  }
   if (child == 0) {
     ::close(channel[0]);
     const std::string report = body();
@@ -57,7 +61,9 @@ ChildOutcome InChild(Body body) {
   ChildOutcome outcome;
   char buffer[256];
   ssize_t n = 0;
-  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) outcome.report.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+    outcome.report.append(buffer, static_cast<std::size_t>(n));
+  }
   ::close(channel[0]);
   ::waitpid(child, &outcome.status, 0);
   return outcome;
