@@ -144,11 +144,12 @@ class SearchState {
 // fast path has to give way to SearchRestLinearly. A failed candidate is
 // charged the needle's full length m (memcmp may stop sooner). While the
 // charge stays within two bytes per byte passed (`passed`, the candidate's
-// position) plus `freeWork`, the comparisons of the fast path are bounded by
-// twice the text's length plus a constant, and the linear rest adds at most
-// a linear cost after it: the whole search is linear for every input. Any
-// constant factor keeps that bound; the factor only sets how much failed
-// comparing the fast path may do per byte passed before it gives way.
+// position) plus `freeWork`, the failed comparisons of the fast path come to
+// at most twice the text's length plus freeWork plus one needle, and the
+// linear rest adds a linear cost after it: the whole search is linear for
+// every input. Any constant factor keeps that bound; the factor only sets
+// how much failed comparing the fast path may do per byte passed before it
+// gives way.
 inline bool ComparisonsOutweighText(std::size_t failedWork, std::size_t passed, std::size_t freeWork) {
   return failedWork > 2 * passed + freeWork;
 }
