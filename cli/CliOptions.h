@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "ByteText.h"
+#include "Failure.h"
 #include "TextEncoding.h"
 
 namespace quennow {
 
-// A command line that cannot be run; `reason` is one line for the user.
-struct UsageError {
-  std::string reason;
+// A command line that cannot be run: exit status 2 and the usage hint. Its
+// message is one line for the user, shown as every failure is (UserMessageOf).
+class UsageError : public Failure {
+ public:
+  using Failure::Failure;
 };
 
 struct CliOptions {

@@ -55,18 +55,18 @@ constexpr const char* kHelp =
     "0 all done, 1 a file failed (the run stops there unless --keep-going),\n"
     "2 bad command line (nothing touched).\n";
 
-std::u16string UserTextUnits(const std::string& text, const char* what) {
-  auto units = quennow::Utf16FromUtf8(text, LoneSurrogates::Refused);
-  if (!units) throw UsageError{std::string("the ") + what + " text is not valid UTF-8"};
-  return std::move(*units);
-}
-
-ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, const char* what) {
+// A typed text as code-page bytes, refused as the window refuses an edit
+// box's text (and in the same words), before any file is touched.
+ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, TypedField field) {
+  auto units = quennow::Utf16FromUtf8(utf8, LoneSurrogates::Refused);
+  if (!units) {
+    throw UsageError{std::string("the ") + (field == TypedField::TypedSearch ? "search" : "replacement") +
+                     " text is not valid UTF-8"};
+  }
   try {
-    return EncodeUserText(page, UserTextUnits(utf8, what));
-  } catch (const TextNotInCodePage& e) {
-    throw UsageError{std::string("the ") + what + " text holds " + CharacterName(e.Character()) +
-                     ", which code page " + std::to_string(e.CodePage()) + " cannot hold"};
+    return EncodeUserText(page, *units, field);
+  } catch (const TextNotInCodePage&) {
+    throw UsageError{UserMessageOf(std::current_exception())};
   }
 }
 
@@ -246,16 +246,17 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
     try {
       page = AnsiCodePage::Open(options.codePage);
-    } catch (const Failure& e) {
-      throw UsageError{e.what()};
+    } catch (const Failure&) {
+      throw UsageError{UserMessageOf(std::current_exception())};
     }
     // Both texts are checked before any file is touched.
-    settings.search = CodePageText(*page, options.find, "search");
-    settings.replacement = CodePageText(*page, options.replace, "replacement");
+    settings.search = CodePageText(*page, options.find, TypedField::TypedSearch);
+    settings.replacement = CodePageText(*page, options.replace, TypedField::TypedReplacement);
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
-  } catch (const UsageError& e) {
-    err << "quennow-cli: " << e.reason << "\n" << kUsage << "Try 'quennow-cli --help' for more information.\n";
+  } catch (const UsageError&) {
+    err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n"
+        << kUsage << "Try 'quennow-cli --help' for more information.\n";
     return CliExitUsage;
   }
 

@@ -11,9 +11,11 @@
 
 #include "CliRun.h"
 #include "ConsoleOutput.h"
+#include "ProcessSetUp.h"
 #include "Wtf8.h"
 
 int wmain(int argc, wchar_t** argv) {
+  quennow::SetUpProcess();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.push_back(quennow::Wtf8FromUtf16(reinterpret_cast<const char16_t*>(argv[i])));

@@ -13,6 +13,8 @@
 namespace quennow {
 
 // Up to 64 positions from `start`: bit i stands for position start + i.
+// These are the `candidates` and `nuls` masks of the search; "How the search
+// reads its masks" in OccurrenceSearch.h says how they meet the lead bytes.
 struct CandidateBlock {
   std::size_t start = 0;
   std::size_t length = 0;        // positions covered: 64, fewer at the end of the text, 0 past it
@@ -84,6 +86,8 @@ inline CandidateBlock NextCandidateBlockSse2(const char* text, std::size_t size,
       CandidateBlock block;
       block.start = start;
       block.length = 64;
+      // A movemask gives one bit per byte of a 16-byte part, its first byte
+      // in bit 0; part k fills bits 16k to 16k + 15.
       for (std::size_t part = 0; part < 4; ++part) {
         const auto shift = 16 * part;
         block.candidates |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits[part]))} << shift;

@@ -24,7 +24,8 @@ class LeadByteRun {
   // stop. The bytes looked at must not change between calls.
   std::size_t Before(std::size_t p, std::size_t stop);
 
-  // Bit i set when byte start + i is a lead byte, for i < count <= 64.
+  // Bit i set when byte start + i is a lead byte, for i < count <= 64: the
+  // `lead` mask of the search (OccurrenceSearch.h).
   std::uint64_t Mask(std::size_t start, std::size_t count) const;
 
  private:
@@ -54,12 +55,18 @@ inline std::size_t LeadByteRun::Before(std::size_t p, std::size_t stop) {
   while (j > stop) {
     const std::size_t last = j - 1;
     const std::size_t bit = last % 64;
-    // The bits up to `last`, moved to the top: their leading ones are the
-    // run (at most bit + 1, as zeros come in from below).
+    // The chunk's bits up to `last`, moved to the top (bit `bit` becomes bit
+    // 63): their leading ones are the lead bytes directly in front of j
+    // within this chunk. Zeros come in from below, so there are at most
+    // bit + 1 of them.
     const std::size_t ones = static_cast<std::size_t>(std::countl_one(ChunkMask(last / 64) << (63 - bit)));
-    if (ones >= j - stop) return p - stop;
+    const bool reachesStop = ones >= j - stop;
+    if (reachesStop) return p - stop;
     j -= ones;
-    if (ones <= bit) return p - j;  // a byte that is not a lead byte ends the run
+    // Fewer ones than the chunk has bits up to `last`: a byte that is not a
+    // lead byte ends the run here. Otherwise it goes on into the chunk before.
+    const bool endsInChunk = ones <= bit;
+    if (endsInChunk) return p - j;
   }
   return p - j;
 }

@@ -87,10 +87,10 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
   MatchFinder finder(text, limit, needle);
   std::size_t p = 0;
   while (finder.Next(from, p)) {
-    // At restStart the run is the one the state already knows (none behind
-    // an occurrence; a text cut from a longer one may start inside a run).
-    const bool oddBefore = p > state.restStart ? state.OddRunBefore(p, leadRun) : state.knownOdd;
-    if (oddBefore) {
+    // At the end of the last occurrence the run is the one the state already
+    // knows (none behind an occurrence; a text cut from a longer one may
+    // start inside a run), and OddRunBefore answers from it without a walk.
+    if (state.OddRunBefore(p, leadRun)) {
       finder.Rejected();
       // With no overlap possible the next match starts behind this one.
       from = finder.ScanPosition();
@@ -99,7 +99,7 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
     occurrence(context, p);
     state.Accepted(p + needle.size());
     finder.Accepted();
-    from = state.restStart;
+    from = state.RestStart();
   }
 }
 

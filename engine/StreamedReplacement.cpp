@@ -111,10 +111,7 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
     // The run of lead bytes in front of `keep`, counted back to the end of
     // the last occurrence, or into the text in front of the window.
     LeadByteRun leadRun(leadBytes_, reinterpret_cast<const unsigned char*>(w), n);
-    SearchState state;
-    state.restStart = copied;
-    state.known = copied;
-    state.knownOdd = any ? false : oddRunAtStart_;
+    SearchState state(copied, any ? false : oddRunAtStart_);
     oddRunAtStart_ = state.OddRunBefore(keep, leadRun);
   }
   if (keep > copied) emit(w + copied, keep - copied, false);

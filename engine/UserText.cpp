@@ -10,16 +10,19 @@ std::string CharacterName(char32_t character) {
   return buffer;
 }
 
-TextNotInCodePage::TextNotInCodePage(char32_t character, int codePage)
-    : std::runtime_error("The character " + CharacterName(character) + " cannot be written in code page " +
-                         std::to_string(codePage)),
-      character_(character),
-      codePage_(codePage) {}
+std::string UnencodableTextMessage(TypedField field, char32_t character, int codePage) {
+  const char* label = field == TypedField::TypedSearch ? "原字符" : "替换后字符";
+  return std::string(label) + "中含有代码页 " + std::to_string(codePage) + " 无法表示的字符 " +
+         CharacterName(character);
+}
 
-ByteText EncodeUserText(const AnsiCodePage& page, std::u16string_view text) {
+TextNotInCodePage::TextNotInCodePage(TypedField field, char32_t character, int codePage)
+    : Failure(UnencodableTextMessage(field, character, codePage)), character_(character), codePage_(codePage) {}
+
+ByteText EncodeUserText(const AnsiCodePage& page, std::u16string_view text, TypedField field) {
   ByteText bytes;
   char32_t missing = 0;
-  if (!page.EncodeExactly(text, bytes, missing)) throw TextNotInCodePage(missing, page.Number());
+  if (!page.EncodeExactly(text, bytes, missing)) throw TextNotInCodePage(field, missing, page.Number());
   return bytes;
 }
 

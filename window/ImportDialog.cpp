@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "Failure.h"
+#include "FailureText.h"
 #include "FolderListing.h"
 #include "ReadableName.h"
 #include "UserDialogs.h"
@@ -115,8 +116,8 @@ void ImportDialog::OpenFolder(std::string folder) {
   std::vector<FolderEntry> entries;
   try {
     entries = ListFolder(folder_);
-  } catch (const Failure& e) {
-    ShowError(QString::fromUtf8(e.what()));
+  } catch (const Failure&) {
+    ShowError(QString::fromStdString(UserMessageOf(std::current_exception())));
     return;
   }
   const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);

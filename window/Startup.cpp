@@ -1,8 +1,6 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +8,8 @@
 #include "AnsiCodePage.h"
 #include "AppTitle.h"
 #include "CommandLine.h"
+#include "FailureText.h"
+#include "ProcessSetUp.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
@@ -23,15 +23,12 @@ constexpr int kAnsiCodePage = 936;
 }  // namespace
 
 int RunWindowProgram(int argc, char** argv) {
+  SetUpProcess();
   // Without a display Qt would abort with a message about platform plugins.
   if (!HasDisplay([](const char* name) -> const char* { return std::getenv(name); })) {
     std::fputs(kNoDisplayMessage, stderr);
     return EXIT_FAILURE;
   }
-  std::setlocale(LC_ALL, "");  // failure reasons in the user's language
-  // Past a file-size limit a write must fail ("Stream write error") rather
-  // than kill the program halfway through a file.
-  std::signal(SIGXFSZ, SIG_IGN);
   try {
     const AnsiCodePage page = AnsiCodePage::Open(kAnsiCodePage);
     const std::vector<std::string> files = CommandLineFiles(argc, argv);
@@ -50,9 +47,9 @@ int RunWindowProgram(int argc, char** argv) {
     TForm1 Form1(page, dialogs, files);
     Form1.show();
     return QApplication::exec();
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     // The window could not be built; nothing has been touched.
-    std::fprintf(stderr, "quennow: %s\n", e.what());
+    std::fprintf(stderr, "quennow: %s\n", UserMessageOf(std::current_exception()).c_str());
     return EXIT_FAILURE;
   }
 }

@@ -9,8 +9,6 @@
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
 #include "FolderListing.h"
-#include "Failure.h"
-#include "MessageRules.h"
 #include "ProgramIcon.h"
 #include "UserText.h"
 #include "WindowPlacement.h"
@@ -44,11 +42,8 @@ void Place(QWidget& widget, const char* name, int left, int top, int width, int 
 // here, before any file is touched: written as "?", it would search for (or
 // put in) a real "?".
 ByteText TypedBytes(const AnsiCodePage& page, const QString& text, TypedField field) {
-  try {
-    return EncodeUserText(page, std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
-  } catch (const TextNotInCodePage& e) {
-    throw Failure(UnencodableTextMessage(field, e.Character(), e.CodePage()));
-  }
+  return EncodeUserText(page, std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())),
+                        field);
 }
 
 }  // namespace

@@ -177,10 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unknown code page: ICU has no converter \"windows-4242\""},
 #endif
         UsageCase{"InvalidUtf8Search", {"-f", "\xC3", "-r", "b", "FILE"}, "the search text is not valid UTF-8"},
-        UsageCase{"SearchNotInCodePage", {"-f", "a\u0E01", "FILE"},
-                  "the search text holds U+0E01, which code page 936 cannot hold"},
+        // The window's words for the same refusal.
+        UsageCase{"SearchNotInCodePage", {"-f", "a\u0E01", "FILE"}, "原字符中含有代码页 936 无法表示的字符 U+0E01"},
         UsageCase{"ReplacementNotInCodePage", {"-f", "a", "-r", "\U0001F600", "FILE"},
-                  "the replacement text holds U+1F600, which code page 936 cannot hold"}),
+                  "替换后字符中含有代码页 936 无法表示的字符 U+1F600"},
+        UsageCase{"LatinPageRefusesChinese", {"--codepage", "1252", "-f", "中", "FILE"},
+                  "原字符中含有代码页 1252 无法表示的字符 U+4E2D"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionTouchNothing) {

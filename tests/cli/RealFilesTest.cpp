@@ -163,7 +163,7 @@ TEST(Cli, InvisibleCharactersInTheTextsAreRefused) {
     EXPECT_EQ(find.exit, 2);
     const CliResult replace = Cli({"-f", "a", "-r", invisible, dir / "f.txt"});
     EXPECT_EQ(replace.exit, 2);
-    EXPECT_NE(replace.err.find("cannot hold"), std::string::npos) << replace.err;
+    EXPECT_NE(replace.err.find("替换后字符中含有代码页 936 无法表示的字符 U+"), std::string::npos) << replace.err;
   }
   EXPECT_EQ(*ReadFile(dir / "f.txt"), "ab");
   EXPECT_FALSE(Exists(dir / "f.txt.bak"));

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <string>
+
 #include "Failure.h"
+#include "FailureText.h"
 #include "UserText.h"
 
 namespace quennow {
@@ -38,28 +42,51 @@ TEST(AnsiCodePage, TwoPagesLiveSideBySide) {
 
 TEST(EncodeUserText, GivesCodePageBytes) {
   const AnsiCodePage gbk = AnsiCodePage::Open(936);
-  EXPECT_EQ(EncodeUserText(gbk, u"中文a"), "\xD6\xD0\xCE\xC4" "a");
-  EXPECT_EQ(EncodeUserText(gbk, u""), "");
-  EXPECT_EQ(EncodeUserText(gbk, u"?"), "?");
+  EXPECT_EQ(EncodeUserText(gbk, u"中文a", TypedField::TypedSearch), "\xD6\xD0\xCE\xC4" "a");
+  EXPECT_EQ(EncodeUserText(gbk, u"", TypedField::TypedSearch), "");
+  EXPECT_EQ(EncodeUserText(gbk, u"?", TypedField::TypedReplacement), "?");
 }
 
-TEST(EncodeUserText, RefusesWhatThePageCannotHold) {
-  const AnsiCodePage gbk = AnsiCodePage::Open(936);
-  struct Case {
-    std::u16string text;
-    char32_t missing;
-  };
-  for (const Case& c : {Case{u"a\u0E01b", 0x0E01}, Case{u"x\U0001F600", 0x1F600}, Case{u"\xD800", 0xD800}}) {
-    try {
-      EncodeUserText(gbk, c.text);
-      ADD_FAILURE() << "accepted U+" << std::hex << static_cast<unsigned>(c.missing);
-    } catch (const TextNotInCodePage& e) {
-      EXPECT_EQ(e.Character(), c.missing);
-      EXPECT_EQ(e.CodePage(), 936);
-    }
+// The refusal is the one text both programs show: it names the field, the
+// code page and the first character the page lacks.
+struct RefusalCase {
+  const char* name;
+  int codePage;
+  TypedField field;
+  std::u16string text;
+  char32_t missing;
+  std::string message;
+};
+
+class EncodeUserTextRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(EncodeUserTextRefusals, NamesFieldCodePageAndCharacter) {
+  const RefusalCase& c = GetParam();
+  try {
+    EncodeUserText(AnsiCodePage::Open(c.codePage), c.text, c.field);
+    ADD_FAILURE() << "accepted U+" << std::hex << static_cast<unsigned>(c.missing);
+  } catch (const TextNotInCodePage& e) {
+    EXPECT_EQ(e.Character(), c.missing);
+    EXPECT_EQ(e.CodePage(), c.codePage);
+    EXPECT_EQ(UserMessageOf(std::current_exception()), c.message);
   }
-  EXPECT_THROW(EncodeUserText(AnsiCodePage::Open(1252), u"中"), TextNotInCodePage);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EncodeUserText, EncodeUserTextRefusals,
+    ::testing::Values(
+        RefusalCase{"Thai", 936, TypedField::TypedSearch, u"a\u0E01b\u0E02", 0x0E01,
+                    "原字符中含有代码页 936 无法表示的字符 U+0E01"},
+        RefusalCase{"BeyondTheBmp", 936, TypedField::TypedReplacement, u"x\U0001F600", 0x1F600,
+                    "替换后字符中含有代码页 936 无法表示的字符 U+1F600"},
+        // A character the page would turn into no bytes at all.
+        RefusalCase{"ZeroWidthSpace", 936, TypedField::TypedSearch, u"\u200B", 0x200B,
+                    "原字符中含有代码页 936 无法表示的字符 U+200B"},
+        RefusalCase{"LoneSurrogate", 936, TypedField::TypedReplacement, u"\xD800", 0xD800,
+                    "替换后字符中含有代码页 936 无法表示的字符 U+D800"},
+        RefusalCase{"ChineseInLatin", 1252, TypedField::TypedSearch, u"中", 0x4E2D,
+                    "原字符中含有代码页 1252 无法表示的字符 U+4E2D"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quennow

@@ -79,7 +79,7 @@ TEST(CodePage936, LookAlikesAreRefusedOnEverySystem) {
     EXPECT_THROW(Utf8TextToAnsi(Gbk(), std::string("x") + c.utf8), ConversionRefused) << c.lookAlike;
     const auto units = Utf16FromUtf8(c.utf8, LoneSurrogates::Refused);
     ASSERT_TRUE(units);
-    EXPECT_THROW(EncodeUserText(Gbk(), *units), TextNotInCodePage) << c.lookAlike;
+    EXPECT_THROW(EncodeUserText(Gbk(), *units, TypedField::TypedSearch), TextNotInCodePage) << c.lookAlike;
 #ifdef _WIN32
     // The look-alike is real here: the refusal above is the engine's doing.
     char out[8];

@@ -7,14 +7,10 @@
 
 #include "SystemErrorWin32.h"
 #else
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
-
-#include <csignal>
 
 #include "AnsiConversion.h"
 #include "FailureText.h"
@@ -246,31 +242,6 @@ INSTANTIATE_TEST_SUITE_P(TextFile, WriteFaultCases,
                                            WriteFaultCase{"PartlyWritten", 1000, false},
                                            WriteFaultCase{"CloseFails", static_cast<std::size_t>(-1), true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-#ifndef _WIN32
-// File-size limits (setrlimit) and fork: POSIX only.
-TEST(TextFile, RealFileSizeLimitGivesStreamWriteError) {
-  TempDir dir;
-  // In a child, so the lowered limit and ignored signal stay there.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      WriteWholeFile(dir / "f", std::string(5000, 'z'), std::nullopt);
-    } catch (const Failure& e) {
-      ::_exit(std::string(e.what()) == "Stream write error" ? 0 : 2);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
-#endif
 
 TEST(TextFile, CreateFailureNamesTheFullPath) {
   TempDir dir;

@@ -35,12 +35,5 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"StopInside", "a. b", "a. b."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UnencodableTextMessageTest, NamesTheFieldTheCodePageAndTheCharacter) {
-  EXPECT_EQ(UnencodableTextMessage(TypedField::TypedSearch, U'\u0E01', 936),
-            "原字符中含有代码页 936 无法表示的字符 U+0E01");
-  EXPECT_EQ(UnencodableTextMessage(TypedField::TypedReplacement, U'\U0001F600', 936),
-            "替换后字符中含有代码页 936 无法表示的字符 U+1F600");
-}
-
 }  // namespace
 }  // namespace quennow
