@@ -82,18 +82,20 @@ export DISPLAY=":$(cat "$build/xvfb.display")"
 # Waits up to $1 seconds for a window whose whole name is $2; prints its id.
 window() {
   for _ in $(seq $(( $1 * 5 ))); do
-    id=$(xdotool search --name "^$2\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2
   done
   return 1
 }
+# The window's own tests need the display too: they build real controls.
+wine 120 "$build/tests/win32/quennow-win32-tests.exe" --gtest_brief=1
 work="$root/$build/gui-run"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 printf 'old \276\311\271\253\313\276\r\n' >旧.txt   # "old 旧公司" in GBK
 wine 90 "$root/$build/win32/Quennow.exe" 旧.txt >/dev/null 2>&1 &
 form=$(window 60 'QuennowV1.0 ') || fail "the window did not appear"
 # No window manager gives it the keyboard: typed keys would wait until then.
-xdotool windowfocus --sync "$form"
+for _ in $(seq 25); do timeout 5 xdotool windowfocus --sync "$form" 2>/dev/null && break; sleep 0.2; done
 # Positions in the client area, which is the window X sees under Wine.
 xdotool mousemove --window "$form" 130 15 click 1 && xdotool type --delay 30 old    # Edit1
 xdotool mousemove --window "$form" 365 15 click 1 && xdotool type --delay 30 new    # Edit2

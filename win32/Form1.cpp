@@ -29,24 +29,6 @@ constexpr int kComboDroppedHeight = 21 + 3 * kComboItemHeight + 8;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
-// Control identifiers. 1 and 2 are IDOK and IDCANCEL, which the dialog
-// navigation sends for Enter and Esc: no control has them, so those keys
-// press no button.
-enum ControlId : int {
-  IdButton1 = 101,
-  IdDelAll,
-  IdDel,
-  IdButton6,
-  IdList,
-  IdWebBrowser1,
-  IdComboBox1,
-  IdEdit1,
-  IdEdit2,
-  IdLabel1,
-  IdLabel2,
-  IdLabel3,
-};
-
 std::wstring TextOf(HWND control) {
   const int length = ::GetWindowTextLengthW(control);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -77,7 +59,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-TForm1::TForm1(const AnsiCodePage& page, Win32Dialogs& dialogs, const std::wstring& commandLine,
+TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
                const std::wstring& bannerUrl)
     : page_(page), dialogs_(dialogs) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);

@@ -12,7 +12,7 @@
 
 #include "AnsiCodePage.h"
 #include "FormCommands.h"
-#include "Win32Dialogs.h"
+#include "UserDialogs.h"
 
 namespace quennow {
 
@@ -20,6 +20,24 @@ struct FontDeleter {
   void operator()(HFONT font) const noexcept { ::DeleteObject(font); }
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+// Control identifiers. 1 and 2 are IDOK and IDCANCEL, which the dialog
+// navigation sends for Enter and Esc: no control has them, so those keys
+// press no button.
+enum ControlId : int {
+  IdButton1 = 101,
+  IdDelAll,
+  IdDel,
+  IdButton6,
+  IdList,
+  IdWebBrowser1,
+  IdComboBox1,
+  IdEdit1,
+  IdEdit2,
+  IdLabel1,
+  IdLabel2,
+  IdLabel3,
+};
 
 // The message that brings the banner's text back from its fetch.
 inline constexpr UINT kBannerArrived = WM_APP + 1;
@@ -30,7 +48,7 @@ class TForm1 final : private FileListControl {
   // the window, parks the banner strip, asks for the page at `bannerUrl` and
   // lists the files of `commandLine` (the process's command line). The
   // window is not shown yet. Throws Failure when it cannot be built.
-  TForm1(const AnsiCodePage& page, Win32Dialogs& dialogs, const std::wstring& commandLine,
+  TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
          const std::wstring& bannerUrl);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
@@ -70,7 +88,7 @@ class TForm1 final : private FileListControl {
   void ShowRowCount();
 
   const AnsiCodePage page_;
-  Win32Dialogs& dialogs_;
+  UserDialogs& dialogs_;
   FileRows rows_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   int bannerTop_ = 0;  // in layout pixels
