@@ -7,8 +7,8 @@
 #     group QUENNOW_ICON_ID of QuennowResourceIds.h, which the target may
 #     include to load it;
 #   - packaging/windows/quennow.manifest: common controls 6, asInvoker,
-#     Windows 7 to 11, DPI aware per monitor (v2). A window program must
-#     therefore scale itself to its monitor's DPI (WM_DPICHANGED);
+#     Windows 7 to 11, DPI aware for the system's density (a window program
+#     scales itself by it when it is made);
 #   - VERSIONINFO: file and product version from the project's version and
 #     <description> as the file description, in one Chinese (0804, code page
 #     936) table; no other text field is filled in.

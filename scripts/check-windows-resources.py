@@ -101,11 +101,11 @@ def check_manifest(resources):
     level = elements.get("requestedExecutionLevel")
     if level is None or level.get("level") != "asInvoker" or level.get("uiAccess") != "false":
         fail("the manifest does not ask to run asInvoker without UI access")
-    awareness = elements.get("dpiAwareness")
-    if awareness is None or awareness.text.split(",")[0].strip() != "PerMonitorV2":
-        fail("the manifest is not DPI aware per monitor (v2)")
-    if elements.get("dpiAware") is None or elements["dpiAware"].text.strip().lower() != "true/pm":
-        fail("the manifest has no dpiAware fallback for Windows 7 to 8.1")
+    # System-aware: the window scales itself once, by the system's density.
+    if "dpiAwareness" in elements:
+        fail("the manifest asks for per-monitor DPI awareness, which the window does not handle")
+    if elements.get("dpiAware") is None or elements["dpiAware"].text.strip().lower() != "true":
+        fail("the manifest is not DPI aware")
     if "activeCodePage" in elements:
         fail("the manifest sets the ANSI code page; the programs need the user's own")
     systems = {e.get("Id") for e in root.iter() if e.tag.endswith("supportedOS")}

@@ -6,7 +6,7 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libicu-dev qt6-base-dev libqt6network6 qt6-translations-l10n libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
+  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei fonts-noto-cjk fonts-wine
   appstream desktop-file-utils
   util-linux ca-certificates locales libc-l10n
   g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis"

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The Windows stage: cross-builds quennow-cli.exe and the engine and CLI tests
-# with mingw-w64 (static, no Qt, no ICU), then runs them under Wine with the
-# ANSI code page of simplified-Chinese Windows (936).
+# The Windows stage: cross-builds Quennow.exe, quennow-cli.exe and the engine,
+# CLI and window-rule tests with mingw-w64 (static, no Qt, no ICU), then runs
+# them under Wine with the ANSI code page of simplified-Chinese Windows (936),
+# and drives the window under Xvfb.
 # Usage: scripts/test-windows.sh   (after scripts/setup-debian.sh)
 set -eu
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUENNOW_WINDOW=OFF -DQUENNOW_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # The program's icon, manifest and version information, read back from it.
-scripts/check-windows-resources.py "$build/cli/quennow-cli.exe"
+for program in "$build/cli/quennow-cli.exe" "$build/win32/Quennow.exe"; do scripts/check-windows-resources.py "$program"; done
 
 # Debian installs wine64 in Wine's own folder, off PATH.
 PATH="/usr/lib/wine:$PATH"
@@ -33,12 +34,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 # Every Wine step has a time limit; the Wine server goes when the stage ends.
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+xvfb=""
+trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true' EXIT
 wine() { limit=$1; shift; timeout "$limit" wine64 "$@"; }
 wine 120 wineboot --init >/dev/null 2>&1
 
 wine 600 "$build/tests/engine/quennow-engine-tests.exe" --gtest_brief=1
 wine 120 "$build/tests/cli/quennow-cli-tests.exe" --gtest_brief=1
+wine 120 "$build/tests/ui/quennow-ui-tests.exe" --gtest_brief=1
 
 # The program itself, as a script on Windows calls it: Chinese arguments and
 # names, a name outside GBK, its output redirected, its exit codes.
@@ -67,9 +70,52 @@ wine 60 "$cli" -f "¥" a.txt >out 2>err || status=$?
 grep -q 'U+00A5' err || fail "best-fit refusal: $(cat err)"
 cd "$root"
 
+# The window, as a user drives it: started with a GBK file on its command
+# line, "old" replaced by "new" and the export set to UTF-8 with the mouse and
+# keyboard, then 开始转换 clicked. A Wine server started without a display
+# never shows a window later, so the headless one goes first.
+timeout 30 wineserver -k >/dev/null 2>&1 || true
+rm -f "$build/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$build/xvfb.display" ] && break; sleep 0.2; done
+[ -s "$build/xvfb.display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$build/xvfb.display")"
+# Waits up to $1 seconds for a window whose whole name is $2; prints its id.
+window() {
+  for _ in $(seq $(( $1 * 5 ))); do
+    id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+# The window's own tests need the display too: they build real controls.
+wine 120 "$build/tests/win32/quennow-win32-tests.exe" --gtest_brief=1
+work="$root/$build/gui-run"
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+printf 'old \276\311\271\253\313\276\r\n' >旧.txt   # "old 旧公司" in GBK
+wine 90 "$root/$build/win32/Quennow.exe" 旧.txt >/dev/null 2>&1 &
+form=$(window 60 'QuennowV1.0 ') || fail "the window did not appear"
+# No window manager gives it the keyboard: typed keys would wait until then.
+for _ in $(seq 25); do timeout 5 xdotool windowfocus --sync "$form" 2>/dev/null && break; sleep 0.2; done
+# Positions in the client area, which is the window X sees under Wine.
+xdotool mousemove --window "$form" 130 15 click 1 && xdotool type --delay 30 old    # Edit1
+xdotool mousemove --window "$form" 365 15 click 1 && xdotool type --delay 30 new    # Edit2
+xdotool mousemove --window "$form" 127 282 click 1 && sleep 0.5 && xdotool key Down Down Return  # 全部导出UTF-8
+xdotool mousemove --window "$form" 400 284 click 1                                   # 开始转换
+notice=$(window 20 Quennow) || fail "no notice after 开始转换"
+printf 'new 旧公司\r\n' | cmp - 旧.txt || fail "旧.txt was not converted: $(od -c 旧.txt | head -3)"
+printf 'old \276\311\271\253\313\276\r\n' | cmp - 旧.txt.bak || fail "旧.txt.bak is not the original"
+import -window root "$root/$build/windows-window.png"
+xdotool key --window "$notice" Return
+for _ in $(seq 50); do xdotool search --name '^Quennow$' >/dev/null 2>&1 || break; sleep 0.2; done
+xdotool search --name '^Quennow$' >/dev/null 2>&1 && fail "the notice did not close"
+cd "$root"
+
 # What users download, made from this build: the zip, and the installer,
 # which is installed, run and uninstalled in this same fresh prefix.
 scripts/dist-windows.sh "$build" "$build/dist" >/dev/null
 QUENNOW_FRESH_WINEPREFIX="$WINEPREFIX" scripts/check-windows-dist.sh "$build"/dist/Quennow-*-setup.exe
 
-echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe)."
+echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe," \
+  "$(stat -c %s "$build/win32/Quennow.exe") bytes: $build/win32/Quennow.exe; screenshot $build/windows-window.png)."

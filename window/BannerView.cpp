@@ -128,13 +128,13 @@ void BannerView::Finish(QNetworkReply& reply) {
   const QByteArray body = std::exchange(body_, {});
   if (tooLarge_ || reply.error() != QNetworkReply::NoError) return;
   const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status >= 300 && status <= 399) {
+  if (IsRedirectStatus(status)) {
     FollowRedirect(reply);
     return;
   }
   // Any other answer that is not 2xx (an error page above all) is not the
   // banner, whatever its body: the strip stays where it is.
-  if (status < 200 || status > 299) return;
+  if (!IsBannerStatus(status)) return;
   if (body.size() + reply.bytesAvailable() > kBannerMaxBytes) return;
   Show(body + reply.readAll(), reply.rawHeader("Content-Type"));
   emit DocumentComplete();

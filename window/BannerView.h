@@ -16,16 +16,9 @@
 #include <QTextObjectInterface>
 #include <chrono>
 
+#include "BannerRules.h"
+
 namespace quennow {
-
-// The most a page may weigh. More is not a banner: the download stops and the
-// page counts as not loaded.
-inline constexpr qint64 kBannerMaxBytes = qint64{1} << 20;
-
-// Redirects the strip follows for one page, each to the scheme it started
-// with: a moved page still arrives, an http page is never swapped for https
-// (or back), and a loop ends.
-inline constexpr int kBannerMaxRedirects = 3;
 
 namespace banner_detail {
 

@@ -5,7 +5,7 @@
 namespace quennow {
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(paths_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.Count());
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -15,11 +15,12 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (index.column() == ColumnPath) {
-    // Shown in a readable form; the bytes in paths_ are what a run opens.
-    return ReadablePath(paths_[row]);
+    // Shown in a readable form; the stored bytes are what a run opens.
+    return ReadablePath(rows_.Path(row));
   }
   if (index.column() == ColumnStatus && role == Qt::DisplayRole) {
-    return statuses_[row] == RowStatus::StatusDone ? QStringLiteral("OK") : QStringLiteral("待命");
+    const std::string_view text = StatusText(rows_.Status(row));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
   return {};
 }
@@ -38,34 +39,30 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
 }
 
 void FileListModel::Append(std::string path) {
-  // Grow both vectors before the views hear of the row, so that running out
-  // of memory leaves the model as it was instead of half-announced.
-  if (paths_.size() == paths_.capacity()) paths_.reserve(paths_.size() * 2 + 16);
-  statuses_.reserve(paths_.capacity());
+  // Room is made before the views hear of the row, so that running out of
+  // memory leaves the model as it was instead of half-announced.
+  rows_.MakeRoomForOne();
   const int row = rowCount();
   beginInsertRows(QModelIndex(), row, row);
-  paths_.push_back(std::move(path));
-  statuses_.push_back(RowStatus::StatusWaiting);
+  rows_.Append(std::move(path));
   endInsertRows();
 }
 
 void FileListModel::Remove(int row) {
   beginRemoveRows(QModelIndex(), row, row);
-  paths_.erase(paths_.begin() + row);
-  statuses_.erase(statuses_.begin() + row);
+  rows_.Remove(static_cast<std::size_t>(row));
   endRemoveRows();
 }
 
 void FileListModel::Clear() {
-  if (paths_.empty()) return;
+  if (rows_.Count() == 0) return;
   beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
-  paths_.clear();
-  statuses_.clear();
+  rows_.Clear();
   endRemoveRows();
 }
 
 void FileListModel::MarkDone(std::size_t row) {
-  statuses_[row] = RowStatus::StatusDone;
+  rows_.MarkDone(row);
   const QModelIndex cell = index(static_cast<int>(row), ColumnStatus);
   // Only schedules a repaint of one cell: the view paints after the run.
   emit dataChanged(cell, cell, {Qt::DisplayRole});

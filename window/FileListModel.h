@@ -1,19 +1,12 @@
 #pragma once
-// The rows of the file list: each a path, kept as the file system's bytes and
-// handed to the engine exactly so, and a status.
+// The file list's rows (FileRows) as a Qt table model for the list view.
 
 #include <QAbstractTableModel>
-#include <cstdint>
-#include <span>
 #include <string>
-#include <vector>
+
+#include "FileRows.h"
 
 namespace quennow {
-
-enum class RowStatus : std::uint8_t {
-  StatusWaiting,  // "待命": listed, not written by a run yet
-  StatusDone,     // "OK": a run has written the file
-};
 
 class FileListModel final : public QAbstractTableModel {
   Q_OBJECT
@@ -33,15 +26,10 @@ class FileListModel final : public QAbstractTableModel {
   void Clear();
   void MarkDone(std::size_t row);
 
-  // The paths in row order, as a run takes them.
-  std::span<const std::string> Paths() const { return paths_; }
-  RowStatus Status(std::size_t row) const { return statuses_[row]; }
+  const FileRows& Rows() const { return rows_; }
 
  private:
-  // Two parallel vectors rather than one of structs, so that Paths() can hand
-  // the engine a contiguous list without copying 10,000 strings.
-  std::vector<std::string> paths_;
-  std::vector<RowStatus> statuses_;
+  FileRows rows_;
 };
 
 }  // namespace quennow

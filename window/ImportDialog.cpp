@@ -14,7 +14,7 @@
 #include "FailureText.h"
 #include "FolderListing.h"
 #include "ReadableName.h"
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 namespace quennow {
 namespace {
@@ -48,7 +48,7 @@ std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(
 
 }  // namespace
 
-ImportDialog::ImportDialog(QWidget* owner, const FileChoice& choice, const std::string& suggestion)
+ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std::string& suggestion)
     : QDialog(owner),
       layout_(this),
       lookInLabel_(FileDialogText("Look in:"), this),

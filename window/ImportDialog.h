@@ -19,7 +19,7 @@
 
 namespace quennow {
 
-struct FileChoice;
+struct QtFileChoice;
 
 class ImportDialog final : public QDialog {
   Q_OBJECT
@@ -27,7 +27,7 @@ class ImportDialog final : public QDialog {
  public:
   // Opens in the folder of `suggestion` with that file selected, or in the
   // current folder when there is no suggestion.
-  ImportDialog(QWidget* owner, const FileChoice& choice, const std::string& suggestion);
+  ImportDialog(QWidget* owner, const QtFileChoice& choice, const std::string& suggestion);
 
   // Lists `folder` (the file system's bytes); a folder that cannot be read
   // shows why instead of its entries.

@@ -6,13 +6,13 @@
 #include <exception>
 
 #include "AnsiCodePage.h"
-#include "AppTitle.h"
+#include "AppTexts.h"
 #include "CommandLine.h"
 #include "FailureText.h"
 #include "ProcessSetUp.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 namespace quennow {
 namespace {
@@ -39,12 +39,13 @@ int RunWindowProgram(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
     // Not the display name: Qt would append that to the window's caption.
-    QCoreApplication::setApplicationName(ApplicationTitle());
+    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QGuiApplication::setDesktopFileName(QStringLiteral("quennow"));
     // Qt's boxes and words in the user's language, as the window's own texts.
     const QtTranslations translations(QLocale::system());
     QtUserDialogs dialogs;
     TForm1 Form1(page, dialogs, files);
+    dialogs.SetOwner(&Form1);
     Form1.show();
     return QApplication::exec();
   } catch (const std::exception&) {

@@ -5,12 +5,11 @@
 #include <QScreen>
 #include <string_view>
 
-#include "ConvertAll.h"
+#include "AppTexts.h"
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
 #include "FolderListing.h"
 #include "ProgramIcon.h"
-#include "UserText.h"
 #include "WindowPlacement.h"
 
 namespace quennow {
@@ -38,12 +37,10 @@ void Place(QWidget& widget, const char* name, int left, int top, int width, int 
   widget.setGeometry(left, top, width, height);
 }
 
-// A typed text as code-page bytes. A character the code page lacks is refused
-// here, before any file is touched: written as "?", it would search for (or
-// put in) a real "?".
-ByteText TypedBytes(const AnsiCodePage& page, const QString& text, TypedField field) {
-  return EncodeUserText(page, std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())),
-                        field);
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::u16string Utf16Of(const QString& text) {
+  return std::u16string(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
 }
 
 }  // namespace
@@ -55,10 +52,6 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector
       page_(page),
       dialogs_(dialogs),
       bannerAddress_(banner.address),
-      OpenDialog1{QStringLiteral("导入TXT文件"),
-                  // Every file: "*.*" on the platform this window comes from
-                  // also matches names without a dot, which "*" does here.
-                  QStringLiteral("*.* (*)")},
       Button1(this),
       m_delall(this),
       m_del(this),
@@ -78,16 +71,16 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   // The trailing blank is part of the caption.
-  setWindowTitle(QStringLiteral("QuennowV1.0 "));
+  setWindowTitle(FromUtf8(kWindowCaption));
   setWindowIcon(ProgramIcon());
   setFixedSize(kClientWidth, kClientHeight);
   setFont(WindowFont());
 
   Place(Label2, "Label2", 8, 8, 48, 13);
-  Label2.setText(QStringLiteral("原字符："));
+  Label2.setText(FromUtf8(kSearchLabel));
   Place(Edit1, "Edit1", 55, 5, 153, 21);
   Place(Label3, "Label3", 216, 8, 72, 13);
-  Label3.setText(QStringLiteral("替换后字符："));
+  Label3.setText(FromUtf8(kReplacementLabel));
   Place(Edit2, "Edit2", 288, 5, 153, 21);
 
   Place(m_list, "m_list", 7, 29, 434, 240);
@@ -120,20 +113,20 @@ void TForm1::BuildControls() {
   m_list.setPalette(listPalette);
 
   Place(Label1, "Label1", 8, 276, 60, 13);
-  Label1.setText(QStringLiteral("导出格式："));
+  Label1.setText(FromUtf8(kFormatLabel));
   Place(ComboBox1, "ComboBox1", 67, 272, 119, 21);
   // The item positions are the ExportFormat values.
-  ComboBox1.addItems({QStringLiteral("原有格式"), QStringLiteral("全部导出GBK"), QStringLiteral("全部导出UTF-8")});
+  for (const std::string_view item : kExportFormatItems) ComboBox1.addItem(FromUtf8(item));
   ComboBox1.setCurrentIndex(static_cast<int>(ExportFormat::ExportKeep));
 
   Place(Button6, "Button6", 191, 271, 54, 26);
-  Button6.setText(QStringLiteral("导入"));
+  Button6.setText(FromUtf8(kImportButton));
   Place(m_del, "m_del", 247, 271, 54, 26);
-  m_del.setText(QStringLiteral("删除"));
+  m_del.setText(FromUtf8(kDeleteButton));
   Place(m_delall, "m_delall", 303, 271, 54, 26);
-  m_delall.setText(QStringLiteral("清空"));
+  m_delall.setText(FromUtf8(kClearButton));
   Place(Button1, "Button1", 359, 271, 82, 26);
-  Button1.setText(QStringLiteral("开始转换"));
+  Button1.setText(FromUtf8(kStartButton));
   QFont boldFont = WindowFont();
   boldFont.setBold(true);
   Button1.setFont(boldFont);
@@ -141,7 +134,7 @@ void TForm1::BuildControls() {
   redText.setColor(QPalette::ButtonText, Qt::red);
   Button1.setPalette(redText);
 
-  Place(WebBrowser1, "WebBrowser1", 7, kBannerShownTop, 434, 14);
+  Place(WebBrowser1, "WebBrowser1", kBannerLeft, kBannerShownTop, kBannerWidth, kBannerHeight);
 
   QWidget::setTabOrder(&Button1, &m_delall);
   QWidget::setTabOrder(&m_delall, &m_del);
@@ -197,32 +190,16 @@ void TForm1::FormCreate(const std::vector<std::string>& commandLineFiles) {
 }
 
 void TForm1::WebBrowser1DocumentComplete() {
-  if (WebBrowser1.y() < kBannerShowThreshold) WebBrowser1.move(WebBrowser1.x(), kBannerShownTop);
+  WebBrowser1.move(WebBrowser1.x(), BannerTopAfterDocumentComplete(WebBrowser1.y()));
 }
 
 void TForm1::AddFileRow(std::string path) { rows_.Append(std::move(path)); }
 
 void TForm1::Button1Click() {
-  QString notice = QStringLiteral("已转换替换完毕");
-  if (rows_.rowCount() < 1) {
-    notice = QStringLiteral("请导入文件");
-  } else {
-    RunSettings settings;
-    settings.search = TypedBytes(page_, Edit1.text(), TypedField::TypedSearch);
-    settings.replacement = TypedBytes(page_, Edit2.text(), TypedField::TypedReplacement);
-    settings.format = static_cast<ExportFormat>(ComboBox1.currentIndex());
-    // The run holds the event loop until it ends: the list cannot change
-    // under it, so the span of paths stays valid throughout.
-    ConvertAll(page_, rows_.Paths(), settings, [this](std::size_t row) { rows_.MarkDone(row); });
-  }
-  dialogs_.Notice(notice);
+  StartConversion(page_, *this, {Utf16Of(Edit1.text()), Utf16Of(Edit2.text()), ComboBox1.currentIndex()}, dialogs_);
 }
 
-void TForm1::Button6Click() {
-  const auto chosen = dialogs_.ChooseFiles(*this, OpenDialog1);
-  if (!chosen) return;
-  for (const std::string& path : *chosen) AddFileRow(path);
-}
+void TForm1::Button6Click() { ImportFiles(*this, dialogs_); }
 
 void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
   // Every folder is read before the first row goes in: a folder that cannot
@@ -230,23 +207,9 @@ void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
   for (const std::string& path : FilesOfDrop(dropped)) AddFileRow(path);
 }
 
-void TForm1::m_delClick() {
-  const int selected = SelectedPosition();
-  if (selected < 0) {
-    dialogs_.Notice(QStringLiteral("请选择要删除的文件"));
-    return;
-  }
-  rows_.Remove(selected);
-  const int count = rows_.rowCount();
-  // The row that followed the deleted one, or the new last row; none when
-  // the list is now empty.
-  SelectPosition(selected == count ? count - 1 : selected);
-}
+void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }
 
-void TForm1::m_delallClick() {
-  if (!dialogs_.Question(*this, QStringLiteral("确定要清空列表？？"), QStringLiteral("转换替换"))) return;
-  rows_.Clear();
-}
+void TForm1::m_delallClick() { ClearAllRows(*this, dialogs_); }
 
 int TForm1::SelectedPosition() const {
   int first = -1;

@@ -13,25 +13,14 @@
 #include <vector>
 
 #include "AnsiCodePage.h"
+#include "BannerRules.h"
 #include "BannerView.h"
 #include "FileListModel.h"
 #include "FileListView.h"
+#include "FormCommands.h"
 #include "UserDialogs.h"
 
 namespace quennow {
-
-// The banner strip's tops: laid out along the bottom edge, parked above the
-// client area while its page loads, and the line below which a completed
-// document no longer moves it.
-inline constexpr int kBannerShownTop = 299;
-inline constexpr int kBannerParkedTop = -50;
-inline constexpr int kBannerShowThreshold = 50;
-
-// BannerUrl: the maker's page that the banner strip shows.
-inline constexpr char kBannerUrl[] = "http://www.quennow.com/soft/quennow/";
-
-// How long the banner's download may stall before it is given up.
-inline constexpr std::chrono::milliseconds kBannerTransferTimeout{10'000};
 
 // Where the banner strip takes its page from.
 struct BannerSource {
@@ -39,7 +28,7 @@ struct BannerSource {
   std::chrono::milliseconds transferTimeout = kBannerTransferTimeout;
 };
 
-class TForm1 final : public QWidget {
+class TForm1 final : public QWidget, private FileListControl {
   Q_OBJECT
 
  public:
@@ -52,7 +41,7 @@ class TForm1 final : public QWidget {
   // Appends one row: `path` exactly as given (the file system's bytes) and
   // the status "待命". No check of any kind: duplicates, empty texts and
   // names of nothing are listed as they are; a run reports what fails.
-  void AddFileRow(std::string path);
+  void AddFileRow(std::string path) override;
 
   // A document finished loading in the banner strip: bring the strip into
   // view unless it is there already. Safe to call any number of times.
@@ -74,16 +63,17 @@ class TForm1 final : public QWidget {
   // Files and folders dropped on the list, in the order of the drop.
   void m_listDragDrop(const std::vector<std::string>& dropped);
 
-  // -1 when no row is selected.
-  int SelectedPosition() const;
-  // Selects one whole row, or none for -1; the current-row mark and the
-  // scroll position stay where they are.
-  void SelectPosition(int position);
+  // The list as the shared commands see it.
+  const FileRows& Rows() const override { return rows_.Rows(); }
+  void RemoveRow(std::size_t position) override { rows_.Remove(static_cast<int>(position)); }
+  void RemoveAllRows() override { rows_.Clear(); }
+  void MarkDone(std::size_t row) override { rows_.MarkDone(row); }
+  int SelectedPosition() const override;
+  void SelectPosition(int position) override;
 
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
   const QString bannerAddress_;
-  const FileChoice OpenDialog1;
   // Declared before the controls: the list view must go before its model.
   FileListModel rows_;
 

@@ -44,10 +44,10 @@ const AnsiCodePage& Gbk() {
 // Boxes that answer at once; a failure aborts the benchmark.
 class SilentDialogs final : public UserDialogs {
  public:
-  void Notice(const QString&) override {}
-  void Error(const QString& text) override { throw std::runtime_error(text.toStdString()); }
-  bool Question(QWidget&, const QString&, const QString&) override { return true; }
-  std::optional<std::vector<std::string>> ChooseFiles(QWidget&, const FileChoice&) override { return {}; }
+  void Notice(std::string_view) override {}
+  void Error(std::string_view text) override { throw std::runtime_error(std::string(text)); }
+  bool Question(std::string_view, std::string_view) override { return true; }
+  std::optional<std::vector<std::string>> ChooseFiles(const FileChoice&) override { return {}; }
 };
 
 // kRows small GBK files in a fresh folder, rewritten (and their backups

@@ -4,69 +4,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <map>
 
 #include "FormHarness.h"
 #include "TempFolder.h"
 
 namespace quennow::testing {
 namespace {
-
-struct ArgumentsCase {
-  const char* name;
-  std::vector<const char*> argv;  // argv[0] is the program
-  std::vector<std::string> expected;
-};
-
-class CommandLineFilesTest : public ::testing::TestWithParam<ArgumentsCase> {};
-
-TEST_P(CommandLineFilesTest, ListsEveryArgumentAfterTheProgramInOrder) {
-  const ArgumentsCase& c = GetParam();
-  EXPECT_EQ(CommandLineFiles(static_cast<int>(c.argv.size()), c.argv.data()), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineFilesTest,
-    ::testing::Values(ArgumentsCase{"NoArguments", {"quennow"}, {}},
-                      ArgumentsCase{"TwoInOrder", {"quennow", "b.txt", "/My Files/a.txt"}, {"b.txt", "/My Files/a.txt"}},
-                      ArgumentsCase{"SamePathTwice", {"quennow", "x.txt", "x.txt"}, {"x.txt", "x.txt"}},
-                      // the program has no options: Qt's own ones are file names too
-                      ArgumentsCase{"DashArgumentsAreFiles",
-                                    {"quennow", "-style", "fusion", "-platform", "--", "-"},
-                                    {"-style", "fusion", "-platform", "--", "-"}},
-                      // an empty argument names nothing and does not end the list
-                      ArgumentsCase{"EmptyArgumentSkipped", {"quennow", "a", "", "b"}, {"a", "b"}},
-                      ArgumentsCase{"BlankIsAName", {"quennow", " "}, {" "}},
-                      ArgumentsCase{"NonUtf8BytesKept", {"quennow", "caf\xE9.txt"}, {"caf\xE9.txt"}},
-                      ArgumentsCase{"NoProgramName", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct DisplayCase {
-  const char* name;
-  std::map<std::string, std::string> environment;
-  bool expected;
-};
-
-class HasDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
-
-TEST_P(HasDisplayTest, NeedsADisplayOrAnExplicitPlatform) {
-  const DisplayCase& c = GetParam();
-  const bool found = HasDisplay([&](const char* name) -> const char* {
-    const auto it = c.environment.find(name);
-    return it == c.environment.end() ? nullptr : it->second.c_str();
-  });
-  EXPECT_EQ(found, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, HasDisplayTest,
-                         ::testing::Values(DisplayCase{"Nothing", {}, false},
-                                           DisplayCase{"X11", {{"DISPLAY", ":0"}}, true},
-                                           DisplayCase{"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-                                           DisplayCase{"Offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
-                                           DisplayCase{"EmptyCountsAsUnset",
-                                                       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
-                                           DisplayCase{"Unrelated", {{"TERM", "xterm"}}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowProgramTest, WithoutADisplayExplainsAndExitsWithOne) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -15,14 +15,14 @@
 
 #include "TempFolder.h"
 #include "TemporaryHome.h"
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 namespace quennow::testing {
 namespace {
 
 // 中文 in GBK: not UTF-8, so Qt's own dialog would leave the file out.
 const std::string kGbkName = "\xD6\xD0\xCE\xC4.txt";
-const FileChoice kChoice{QStringLiteral("导入TXT文件"), QStringLiteral("*.* (*)")};
+const QtFileChoice kChoice = QtFileChoiceOf(kImportChoice);
 
 QListWidget& Files(ImportDialog& dialog) { return *dialog.findChild<QListWidget*>(QStringLiteral("files")); }
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "ImportDialog.h"
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 namespace quennow {
 namespace {

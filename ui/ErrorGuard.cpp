@@ -14,7 +14,7 @@ void ShowCurrentFailure(UserDialogs& dialogs) noexcept {
   // failure in the same words; it never throws.
   const std::string message = UserMessageOf(std::current_exception());
   try {
-    dialogs.Error(QString::fromStdString(ErrorBoxText(message)));
+    dialogs.Error(ErrorBoxText(message));
   } catch (...) {
     // Showing the box failed too (most likely memory ran out again); the
     // message must not be lost silently, and nothing may leave this handler.

@@ -1,6 +1,6 @@
 // The real boxes, built but not run: their buttons, icons and captions.
 
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 #include "ImportDialog.h"
 
@@ -61,7 +61,7 @@ TEST(QtUserDialogsTest, QuestionHasYesAsDefaultAndNoForEscape) {
 
 TEST(QtUserDialogsTest, FileDialogChoosesSeveralFilesUnderItsTitleAndFilter) {
   QWidget owner;
-  const FileChoice choice{QStringLiteral("导入TXT文件"), QStringLiteral("*.* (*)")};
+  const QtFileChoice choice = QtFileChoiceOf(kImportChoice);
   const auto dialog = QtUserDialogs::MakeFileDialog(&owner, choice, {});
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入TXT文件"));
   EXPECT_EQ(dialog->findChild<QListWidget*>()->selectionMode(), QAbstractItemView::ExtendedSelection);

@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunGuardedTest, AFailingErrorBoxDoesNotEscape) {
   class FailingDialogs final : public UserDialogs {
    public:
-    void Notice(const QString&) override {}
-    void Error(const QString&) override { throw std::bad_alloc(); }
-    bool Question(QWidget&, const QString&, const QString&) override { return false; }
-    std::optional<std::vector<std::string>> ChooseFiles(QWidget&, const FileChoice&) override { return {}; }
+    void Notice(std::string_view) override {}
+    void Error(std::string_view) override { throw std::bad_alloc(); }
+    bool Question(std::string_view, std::string_view) override { return false; }
+    std::optional<std::vector<std::string>> ChooseFiles(const FileChoice&) override { return {}; }
   } dialogs;
   ::testing::internal::CaptureStderr();
   RunGuarded(dialogs, [] { throw Failure("Disk full"); });

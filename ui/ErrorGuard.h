@@ -1,7 +1,7 @@
 #pragma once
 // The window's one top-level error handler. Every event handler runs through
-// RunGuarded, so a failure never leaves a slot into Qt: it is shown in the
-// error box and the window goes on as before.
+// RunGuarded, so a failure never leaves a handler into the toolkit: it is
+// shown in the error box and the window goes on as before.
 
 #include <utility>
 

@@ -1,24 +1,31 @@
-#include "UserDialogs.h"
+#include "QtUserDialogs.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 
-#include "AppTitle.h"
+#include "AppTexts.h"
 #include "ImportDialog.h"
 
 namespace quennow {
 namespace {
 
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 std::unique_ptr<QMessageBox> MakeOkBox(QMessageBox::Icon icon, const QString& text) {
   // No parent: the box stands centred on the screen rather than on the window.
-  auto box = std::make_unique<QMessageBox>(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  auto box = std::make_unique<QMessageBox>(icon, FromUtf8(kApplicationTitle), text, QMessageBox::Ok);
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
   return box;
 }
 
 }  // namespace
+
+QtFileChoice QtFileChoiceOf(const FileChoice& choice) {
+  const QString pattern = choice.pattern == "*.*" ? QStringLiteral("*") : FromUtf8(choice.pattern);
+  return {FromUtf8(choice.title), FromUtf8(choice.typeName) + QStringLiteral(" (") + pattern + QLatin1Char(')')};
+}
 
 std::unique_ptr<QMessageBox> QtUserDialogs::MakeNoticeBox(const QString& text) {
   auto box = MakeOkBox(QMessageBox::NoIcon, text);
@@ -51,21 +58,21 @@ std::unique_ptr<QMessageBox> QtUserDialogs::MakeQuestionBox(QWidget* owner, cons
   return box;
 }
 
-std::unique_ptr<ImportDialog> QtUserDialogs::MakeFileDialog(QWidget* owner, const FileChoice& choice,
+std::unique_ptr<ImportDialog> QtUserDialogs::MakeFileDialog(QWidget* owner, const QtFileChoice& choice,
                                                             const std::string& suggestion) {
   return std::make_unique<ImportDialog>(owner, choice, suggestion);
 }
 
-void QtUserDialogs::Notice(const QString& text) { MakeNoticeBox(text)->exec(); }
+void QtUserDialogs::Notice(std::string_view text) { MakeNoticeBox(FromUtf8(text))->exec(); }
 
-void QtUserDialogs::Error(const QString& text) { MakeErrorBox(text)->exec(); }
+void QtUserDialogs::Error(std::string_view text) { MakeErrorBox(FromUtf8(text))->exec(); }
 
-bool QtUserDialogs::Question(QWidget& owner, const QString& text, const QString& caption) {
-  return MakeQuestionBox(&owner, text, caption)->exec() == QMessageBox::Yes;
+bool QtUserDialogs::Question(std::string_view text, std::string_view caption) {
+  return MakeQuestionBox(owner_, FromUtf8(text), FromUtf8(caption))->exec() == QMessageBox::Yes;
 }
 
-std::optional<std::vector<std::string>> QtUserDialogs::ChooseFiles(QWidget& owner, const FileChoice& choice) {
-  const auto dialog = MakeFileDialog(&owner, choice, lastChoice_);
+std::optional<std::vector<std::string>> QtUserDialogs::ChooseFiles(const FileChoice& choice) {
+  const auto dialog = MakeFileDialog(owner_, QtFileChoiceOf(choice), lastChoice_);
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   // The names exactly as the file system holds them, the same form the
   // command line gives them in.

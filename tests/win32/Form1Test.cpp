@@ -1,0 +1,240 @@
+// The Win32 window as the system builds it: its controls, their places and
+// tab order, and the shared commands carried out on the real list view.
+
+#include "Form1.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CodePages.h"
+#include "ScriptedDialogs.h"
+#include "TempDir.h"
+#include "WideText.h"
+
+namespace quennow::testing {
+namespace {
+
+// A banner address that is refused at once and never leaves the machine.
+constexpr wchar_t kQuietBanner[] = L"http://127.0.0.1:1/soft/quennow/";
+
+class Win32Form {
+ public:
+  // The window stays hidden: showing one costs seconds under Wine.
+  explicit Win32Form(const std::wstring& commandLine = L"Quennow.exe")
+      : form(Gbk(), dialogs, commandLine, kQuietBanner) {}
+
+  HWND Item(int id) const { return ::GetDlgItem(form.Handle(), id); }
+
+  void Click(int id) {
+    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+  }
+
+  std::vector<std::wstring> Column(int column) const {
+    std::vector<std::wstring> texts;
+    const HWND list = Item(IdList);
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      wchar_t text[512] = {};
+      ListView_GetItemText(list, row, column, text, 512);
+      texts.emplace_back(text);
+    }
+    return texts;
+  }
+
+  int Selected() const { return ListView_GetNextItem(Item(IdList), -1, LVNI_SELECTED); }
+  void Select(int row) { ListView_SetItemState(Item(IdList), row, LVIS_SELECTED, LVIS_SELECTED); }
+
+  // A control's bounds in the client area.
+  RECT Bounds(int id) const {
+    RECT bounds{};
+    ::GetWindowRect(Item(id), &bounds);
+    ::MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  static std::wstring Text(HWND window) {
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    return text;
+  }
+
+  ScriptedDialogs dialogs;
+  TForm1 form;
+};
+
+struct ControlCase {
+  const char* name;
+  int id;
+  const wchar_t* windowClass;
+  RECT bounds;  // left, top, right, bottom
+  const wchar_t* text;
+};
+
+class Form1ControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(Form1ControlTest, StandsWhereTheLayoutPutsIt) {
+  const ControlCase& c = GetParam();
+  Win32Form harness;
+  const HWND control = harness.Item(c.id);
+  ASSERT_NE(control, nullptr);
+  wchar_t windowClass[64] = {};
+  ::GetClassNameW(control, windowClass, 64);
+  EXPECT_EQ(::_wcsicmp(windowClass, c.windowClass), 0) << quennow::Utf8Of(windowClass);
+  const RECT bounds = harness.Bounds(c.id);
+  EXPECT_EQ(bounds.left, c.bounds.left);
+  EXPECT_EQ(bounds.top, c.bounds.top);
+  EXPECT_EQ(bounds.right - bounds.left, c.bounds.right);
+  if (c.id != IdComboBox1) {  // the drop-down list's field takes the height its font needs
+    EXPECT_EQ(bounds.bottom - bounds.top, c.bounds.bottom);
+  }
+  EXPECT_EQ(Win32Form::Text(control), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Form1ControlTest,
+    ::testing::Values(ControlCase{"Label2", IdLabel2, L"Static", {8, 8, 48, 13}, L"原字符："},
+                      ControlCase{"Edit1", IdEdit1, L"Edit", {55, 5, 153, 21}, L""},
+                      ControlCase{"Label3", IdLabel3, L"Static", {216, 8, 72, 13}, L"替换后字符："},
+                      ControlCase{"Edit2", IdEdit2, L"Edit", {288, 5, 153, 21}, L""},
+                      ControlCase{"List", IdList, L"SysListView32", {7, 29, 434, 240}, L""},
+                      ControlCase{"Label1", IdLabel1, L"Static", {8, 276, 60, 13}, L"导出格式："},
+                      ControlCase{"ComboBox1", IdComboBox1, L"ComboBox", {67, 272, 119, 21}, L"原有格式"},
+                      ControlCase{"Button6", IdButton6, L"Button", {191, 271, 54, 26}, L"导入"},
+                      ControlCase{"Delete", IdDel, L"Button", {247, 271, 54, 26}, L"删除"},
+                      ControlCase{"Clear", IdDelAll, L"Button", {303, 271, 54, 26}, L"清空"},
+                      ControlCase{"Button1", IdButton1, L"Button", {359, 271, 82, 26}, L"开始转换"},
+                      // parked above the client area until its page has come
+                      ControlCase{"WebBrowser1", IdWebBrowser1, L"Static", {7, -50, 434, 14}, L""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Form1Test, FixedWindowWithItsCaptionAndNoMaximise) {
+  Win32Form harness;
+  const HWND window = harness.form.Handle();
+  EXPECT_EQ(Win32Form::Text(window), L"QuennowV1.0 ");
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 449);
+  EXPECT_EQ(client.bottom, 313);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_EQ(::GetMenu(window), nullptr);
+}
+
+TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
+  Win32Form harness;
+  const HWND list = harness.Item(IdList);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(list, GWL_STYLE));
+  EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+  EXPECT_TRUE(style & LVS_SINGLESEL);
+  EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+  const DWORD extended = ListView_GetExtendedListViewStyle(list);
+  EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
+  EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
+  const std::pair<const wchar_t*, int> columns[] = {{L"文件路径", 380}, {L"状态", 50}};
+  for (int i = 0; i < 2; ++i) {
+    wchar_t title[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title;
+    column.cchTextMax = 32;
+    ASSERT_TRUE(ListView_GetColumn(list, i, &column));
+    EXPECT_STREQ(title, columns[i].first);
+    EXPECT_EQ(column.cx, columns[i].second);
+  }
+  const HWND combo = harness.Item(IdComboBox1);
+  EXPECT_EQ(::GetWindowLongPtrW(combo, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+  ASSERT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+  const wchar_t* items[] = {L"原有格式", L"全部导出GBK", L"全部导出UTF-8"};
+  for (int i = 0; i < 3; ++i) {
+    wchar_t item[32] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, items[i]);
+  }
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST(Form1Test, TabWalksTheControlsInTheirOrder) {
+  Win32Form harness;
+  const int order[] = {IdButton1, IdDelAll, IdDel, IdButton6, IdList, IdComboBox1, IdEdit1, IdEdit2, IdButton1};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(::GetNextDlgTabItem(harness.form.Handle(), harness.Item(order[i]), FALSE), harness.Item(order[i + 1]))
+        << "after control " << order[i];
+  }
+}
+
+TEST(Form1Test, CommandLineFilesAreRowsInOrder) {
+  Win32Form harness(L"\"C:\\Program Files\\Quennow.exe\" a.txt \"C:\\My Files\\b.txt\" \"\" ก.txt a.txt");
+  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"a.txt", L"C:\\My Files\\b.txt", L"ก.txt", L"a.txt"}));
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(4, L"待命"));
+  EXPECT_EQ(harness.Selected(), -1);
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+TEST(Form1Test, DeleteOnTheRealListSelectsTheRowThatFollowed) {
+  Win32Form harness(L"Quennow.exe A B C D");
+  harness.Select(1);
+  harness.Click(IdDel);
+  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"A", L"C", L"D"}));
+  EXPECT_EQ(harness.Selected(), 1);
+  harness.Select(2);
+  harness.Click(IdDel);
+  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"A", L"C"}));
+  EXPECT_EQ(harness.Selected(), 1);
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+TEST(Form1Test, ClearAnsweredYesEmptiesTheList) {
+  Win32Form harness(L"Quennow.exe A B");
+  harness.dialogs.answers.push_back(true);
+  harness.Click(IdDelAll);
+  EXPECT_TRUE(harness.Column(0).empty());
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Question("确定要清空列表？？", "转换替换")});
+}
+
+TEST(Form1Test, StartRunsOverTheRowsWithTheTypedTextsAndChosenFormat) {
+  TempDir folder;
+  WriteFile(folder / "旧.txt", "old \xBE\xC9\xB9\xAB\xCB\xBE");  // GBK "旧公司"
+  Win32Form harness(L"Quennow.exe \"" + Wide(folder / "旧.txt") + L"\"");
+  ::SetWindowTextW(harness.Item(IdEdit1), L"old");
+  ::SetWindowTextW(harness.Item(IdEdit2), L"新");
+  ::SendMessageW(harness.Item(IdComboBox1), CB_SETCURSEL, 2, 0);
+
+  harness.Click(IdButton1);
+
+  EXPECT_EQ(ReadFile(folder / "旧.txt"), "新 旧公司");
+  EXPECT_EQ(ReadFile(folder / "旧.txt.bak"), "old \xBE\xC9\xB9\xAB\xCB\xBE");
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>{L"OK"});
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
+}
+
+TEST(Form1Test, AFailureOfAHandlerEndsInTheErrorBox) {
+  Win32Form harness(L"Quennow.exe C:\\no\\such\\file.txt");
+  harness.Click(IdButton1);
+  ASSERT_EQ(harness.dialogs.calls.size(), 1u);
+  EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+  EXPECT_TRUE(harness.dialogs.calls[0].text.starts_with("Cannot open file \"C:\\no\\such\\file.txt\". "))
+      << harness.dialogs.calls[0].text;
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>{L"待命"});
+}
+
+TEST(Form1Test, TheBannerComesIntoViewWhenItsTextArrivesAndStaysThere) {
+  Win32Form harness;
+  for (const char16_t* text : {u"Quennow 1.0 已发布", u"frame"}) {
+    auto owned = std::make_unique<std::u16string>(text);
+    ::SendMessageW(harness.form.Handle(), kBannerArrived, 0, reinterpret_cast<LPARAM>(owned.release()));
+    const RECT bounds = harness.Bounds(IdWebBrowser1);
+    EXPECT_EQ(bounds.left, 7);
+    EXPECT_EQ(bounds.top, 299);
+    EXPECT_EQ(bounds.bottom, 313);
+    EXPECT_EQ(Win32Form::Text(harness.Item(IdWebBrowser1)), Wide(std::u16string_view(text)));
+  }
+}
+
+}  // namespace
+}  // namespace quennow::testing

@@ -1,0 +1,35 @@
+#pragma once
+// The window's fixed texts, in UTF-8, shared by every front end.
+
+#include <string_view>
+
+namespace quennow {
+
+// The application's title: the caption of the notice and error boxes and the
+// text of the taskbar button. The main window has a caption of its own.
+inline constexpr std::string_view kApplicationTitle = "Quennow";
+// The main window's caption; the trailing blank is part of it.
+inline constexpr std::string_view kWindowCaption = "QuennowV1.0 ";
+
+// Notices of the start button and the delete button.
+inline constexpr std::string_view kRunFinishedNotice = "已转换替换完毕";
+inline constexpr std::string_view kEmptyListNotice = "请导入文件";
+inline constexpr std::string_view kNothingSelectedNotice = "请选择要删除的文件";
+// The clear button's question and the caption of its box.
+inline constexpr std::string_view kClearQuestion = "确定要清空列表？？";
+inline constexpr std::string_view kClearQuestionCaption = "转换替换";
+
+// The controls' texts.
+inline constexpr std::string_view kSearchLabel = "原字符：";
+inline constexpr std::string_view kReplacementLabel = "替换后字符：";
+inline constexpr std::string_view kFormatLabel = "导出格式：";
+inline constexpr std::string_view kImportButton = "导入";
+inline constexpr std::string_view kDeleteButton = "删除";
+inline constexpr std::string_view kClearButton = "清空";
+inline constexpr std::string_view kStartButton = "开始转换";
+inline constexpr std::string_view kPathColumn = "文件路径";
+inline constexpr std::string_view kStatusColumn = "状态";
+// The export formats, in the order of their ExportFormat values.
+inline constexpr std::string_view kExportFormatItems[] = {"原有格式", "全部导出GBK", "全部导出UTF-8"};
+
+}  // namespace quennow

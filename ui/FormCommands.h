@@ -1,0 +1,67 @@
+#pragma once
+// What the window's buttons do, whatever toolkit draws them: the start
+// button's run and its notices, and the three list commands with their
+// selection rules. A front end hands them its list through FileListControl
+// and its boxes through UserDialogs, and calls them from inside RunGuarded.
+
+#include <cstddef>
+#include <string>
+
+#include "AnsiCodePage.h"
+#include "FileRows.h"
+#include "SystemCalls.h"
+#include "UserDialogs.h"
+
+namespace quennow {
+
+// The file list as a front end shows it.
+class FileListControl {
+ public:
+  virtual ~FileListControl() = default;
+
+  virtual const FileRows& Rows() const = 0;
+  // Appends one row: the path as given, status "待命"; neither selected nor
+  // scrolled into view. No check of any kind.
+  virtual void AddFileRow(std::string path) = 0;
+  // Removes one row; the rows after it move up.
+  virtual void RemoveRow(std::size_t position) = 0;
+  virtual void RemoveAllRows() = 0;
+  // Marks one row "OK". A run holds the window's thread, so the view may
+  // show it only once the run is over.
+  virtual void MarkDone(std::size_t row) = 0;
+  // The selected row, or -1 when none is.
+  virtual int SelectedPosition() const = 0;
+  // Selects one whole row, or none for -1; the focus mark and the scroll
+  // position stay where they are.
+  virtual void SelectPosition(int position) = 0;
+};
+
+// What the user typed and chose for a run, as the controls hold it.
+struct TypedSettings {
+  std::u16string search;       // Edit1
+  std::u16string replacement;  // Edit2
+  int formatIndex = 0;         // ComboBox1's selected position
+};
+
+// The start button: with no rows, the notice "请导入文件" and no file touched;
+// otherwise the typed texts in the code page (a character it lacks is
+// refused before any file is touched), every row converted in order and
+// marked "OK", then the notice "已转换替换完毕". The first failure ends the run
+// and leaves this function, with no notice.
+void StartConversion(const AnsiCodePage& page, FileListControl& list, const TypedSettings& typed,
+                     UserDialogs& dialogs, SystemCalls& sys = SystemCalls::Real());
+
+// The import button: the files chosen in the dialog appended in the dialog's
+// order; nothing changes on cancel.
+void ImportFiles(FileListControl& list, UserDialogs& dialogs);
+
+// The delete button: the selected row removed and the row that followed it
+// selected (the new last row when it was the last; none when the list is
+// now empty). With no row selected, the notice "请选择要删除的文件".
+void DeleteSelectedRow(FileListControl& list, UserDialogs& dialogs);
+
+// The clear button: asks "确定要清空列表？？" under "转换替换", even for an empty
+// list, and removes every row on Yes.
+void ClearAllRows(FileListControl& list, UserDialogs& dialogs);
+
+}  // namespace quennow
