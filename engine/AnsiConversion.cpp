@@ -154,8 +154,9 @@ PairsToUtf8Fn PairsToUtf8For(VectorForm form, const CodePageTables& t) {
 FormsToAnsiFn FormsToAnsiFor(VectorForm form, const CodePageTables& t) {
   if (!t.asciiIsIdentity || !VectorFormSupported(form)) return nullptr;
 #if defined(__x86_64__) && defined(__SSE2__)
-  if (form == VectorForm::Sse2) return FormsToAnsiSse2;
-  if (form == VectorForm::Avx2) return FormsToAnsiAvx2;
+  // An AVX2 loop (a gather of eight entries per 24 bytes) measured slower
+  // than this one, whose loads of single entries run side by side anyway.
+  if (form == VectorForm::Sse2 || form == VectorForm::Avx2) return FormsToAnsiSse2;
 #endif
   return nullptr;
 }

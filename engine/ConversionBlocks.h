@@ -35,7 +35,6 @@ using FormsToAnsiFn = BlockProgress (*)(const CodePageTables& t, const unsigned 
 BlockProgress PairsToUtf8Sse2(const CodePageTables& t, const unsigned char* s, std::size_t n, char* out);
 BlockProgress PairsToUtf8Avx2(const CodePageTables& t, const unsigned char* s, std::size_t n, char* out);
 BlockProgress FormsToAnsiSse2(const CodePageTables& t, const unsigned char* s, std::size_t n, char* out);
-BlockProgress FormsToAnsiAvx2(const CodePageTables& t, const unsigned char* s, std::size_t n, char* out);
 #endif
 
 }  // namespace quennow

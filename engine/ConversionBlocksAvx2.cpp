@@ -1,7 +1,7 @@
-// The conversion loops with AVX2, for processors that have it (chosen at run
-// time; only these functions are compiled for it): 32 bytes classified at
-// once, the table entries of 8 characters fetched by one gather, and the
-// results packed with byte shuffles.
+// The conversion loop to UTF-8 with AVX2, for processors that have it
+// (chosen at run time; only these functions are compiled for it): 32 bytes
+// classified at once, the table entries of 16 characters fetched by two
+// gathers, and their UTF-8 forms packed with byte shuffles.
 
 #include "ConversionBlocks.h"
 
@@ -110,62 +110,6 @@ QUENNOW_AVX2 BlockProgress PairsToUtf8Avx2(const CodePageTables& t, const unsign
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 36), _mm256_extracti128_si256(b, 1));
     o += 3 * leads;
     i += 2 * leads;
-  }
-  return {i, o};
-}
-
-QUENNOW_AVX2 BlockProgress FormsToAnsiAvx2(const CodePageTables& t, const unsigned char* s, std::size_t n,
-                                           char* out) {
-  std::size_t i = 0;
-  std::size_t o = 0;
-  const auto* encode = reinterpret_cast<const int*>(t.encode.get());
-  // Each lane's four forms, one per 32-bit lane as third | second << 8 | first << 16.
-  const __m256i spread = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1, 5, 4, 3,
-                                          -1, 8, 7, 6, -1, 11, 10, 9, -1);
-  // The two bytes of each entry, packed to the lane's front.
-  const __m256i pack = _mm256_setr_epi8(2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11,
-                                        14, 15, -1, -1, -1, -1, -1, -1, -1, -1);
-  while (i + kBlock <= n) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    if (s[i] < 0x80) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
-      const auto run = static_cast<std::size_t>(__builtin_ctzll(std::uint64_t{Mask(v)} | (std::uint64_t{1} << 32)));
-      i += run;
-      o += run;
-      continue;
-    }
-    // A three-byte form: E0..EF, then two continuation bytes. Eight are taken at most.
-    const std::uint32_t firsts =
-        Mask(_mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xF0))),
-                               _mm256_set1_epi8(static_cast<char>(0xE0))));
-    const std::uint32_t continuations =
-        Mask(_mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0))),
-                               _mm256_set1_epi8(static_cast<char>(0x80))));
-    const std::uint32_t forms = firsts & (continuations >> 1) & (continuations >> 2);
-    const unsigned count = LeadingSet(forms, 0x249249u, 0x1000000u, 3);
-    if (count == 0) break;
-    // Forms 0..3 from the first 12 bytes, 4..7 from the next 12.
-    const __m256i bytes = _mm256_shuffle_epi8(
-        _mm256_inserti128_si256(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 12)), 1), spread);
-    const __m256i units = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(bytes, _mm256_set1_epi32(0x3F)),
-                        _mm256_and_si256(_mm256_srli_epi32(bytes, 2), _mm256_set1_epi32(0xFC0))),
-        _mm256_and_si256(_mm256_srli_epi32(bytes, 4), _mm256_set1_epi32(0xF000)));
-    const __m256i steps = _mm256_i32gather_epi32(encode, units, sizeof(EncodeStep));
-    // Two bytes of the page, mapped; a surrogate half or a one-byte form is
-    // the scalar code's. As above, the advance does not wait for the gather.
-    const unsigned all = (1u << count) - 1;
-    const unsigned mapped = LanesEqual(steps, 0xFFFFu, 0x0102u);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(steps, pack), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm256_castsi256_si128(packed));
-    if ((mapped & all) != all) [[unlikely]] {
-      const auto taken = static_cast<unsigned>(__builtin_ctz(~mapped));
-      o += 2 * taken;
-      i += 3 * taken;
-      break;
-    }
-    o += 2 * count;
-    i += 3 * count;
   }
   return {i, o};
 }
