@@ -32,6 +32,15 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
       t.single[b] = StepOf(c.DecodeFirst(&byte, 1));
     }
   }
+  int first = 0;
+  while (first < 256 && !t.leadBytes.Contains(static_cast<unsigned char>(first))) ++first;
+  if (leads > 0 && first + leads <= 256) {
+    bool oneRange = true;
+    for (int b = first; b < first + leads; ++b) oneRange = oneRange && t.leadBytes.Contains(static_cast<unsigned char>(b));
+    t.leadsInOneRange = oneRange;
+    t.firstLead = static_cast<std::uint8_t>(first);
+    t.lastLead = static_cast<std::uint8_t>(first + leads - 1);
+  }
   t.pairs = std::make_unique<DecodeStep[]>(static_cast<std::size_t>(leads) * 256u);
   for (int b = 0; b < 256; ++b) {
     if (!t.leadBytes.Contains(static_cast<unsigned char>(b))) continue;

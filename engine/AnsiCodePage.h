@@ -9,6 +9,7 @@
 // The code page is a value: several can live side by side in one process.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,9 @@ struct EncodeStep {
   bool mapped = false;      // false where the page lacks the character and "?" stands in
   char bytes[2] = {};
 };
+// The vector loops gather these as 32-bit words: length, mapped, bytes.
+static_assert(sizeof(EncodeStep) == 4 && offsetof(EncodeStep, mapped) == 1 && offsetof(EncodeStep, bytes) == 2);
+static_assert(sizeof(DecodeStep) == 4 && offsetof(DecodeStep, lengths) == 3);
 
 // Everything the conversions look up, built once per code page from the converter.
 struct CodePageTables {
@@ -68,6 +72,12 @@ struct CodePageTables {
   // For a lead byte L followed by T: pairs[leadIndex[L] * 256 + T]. consumed
   // is 2, or 1 where the converter takes L alone and starts anew at T.
   std::array<std::uint8_t, 256> leadIndex{};
+  // Whether the lead bytes are exactly firstLead..lastLead, so that a pair's
+  // entry is at (L - firstLead) * 256 + T: the vector loops compute it
+  // instead of looking up leadIndex.
+  bool leadsInOneRange = false;
+  std::uint8_t firstLead = 0;
+  std::uint8_t lastLead = 0;
   std::unique_ptr<DecodeStep[]> pairs;
   // For every unit; surrogate halves have length 0 (a pair goes to EncodeExactly).
   std::unique_ptr<EncodeStep[]> encode;

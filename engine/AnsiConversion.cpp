@@ -1,8 +1,11 @@
 #include "AnsiConversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
+#include "ConversionBlocks.h"
 #include "ConversionRefusal.h"
 #include "SystemCalls.h"
 #include "Utf8Form.h"
@@ -25,17 +28,27 @@ std::size_t AsciiRun(const unsigned char* s, std::size_t i, std::size_t n) {
   return i - start;
 }
 
+// Stands for the vector loops where there are none: takes nothing.
+struct NoBlocks {
+  std::size_t operator()(std::size_t at) const { return at; }
+};
+
 // Walks s[from..end) character by character as the converter would, handing
 // each step's table entry and the position of its character to `visit`;
 // ASCII runs go to `ascii` whole. `visit` returns false to stop before the
 // character is taken; the walk returns where it stopped (end when done).
 // With `more`, the text goes on behind `end`: a lead byte just in front of
-// it is not taken (the walk stops there).
-template <typename AsciiRunFn, typename StepFn>
+// it is not taken (the walk stops there). `blocks` may convert a stretch of
+// characters first, wherever the walk is, and returns where it got to.
+template <typename AsciiRunFn, typename StepFn, typename BlocksFn = NoBlocks>
 std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
-                         AsciiRunFn ascii, StepFn visit, bool more = false) {
+                         AsciiRunFn ascii, StepFn visit, bool more = false, BlocksFn blocks = {}) {
   std::size_t i = from;
   while (i < end) {
+    if constexpr (!std::is_same_v<BlocksFn, NoBlocks>) {
+      i = blocks(i);
+      if (i == end) break;
+    }
     const unsigned char b = s[i];
     if (t.asciiIsIdentity && b < 0x80) {
       const std::size_t run = AsciiRun(s, i, end);
@@ -74,40 +87,86 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
 // result's room is reserved for the usual growth of Chinese text, so pages
 // that are never written are never touched, and rarer texts grow the result
 // as needed.
+//
+// With `kBlocks`, `pairs` converts the common characters a block at a time
+// wherever it can, and the walk takes only what it leaves.
+template <bool kBlocks = false>
 std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
-                               ByteText& out, bool more = false) {
+                               ByteText& out, bool more = false, PairsToUtf8Fn pairs = nullptr) {
   out.reserve(out.size() + Utf8Room(end - from));
   constexpr std::size_t kBlock = 64 * 1024;
-  char block[kBlock + sizeof(DecodeStep)];
+  // Behind the block: a step's four-byte move, or a vector loop's stores.
+  char block[kBlock + kBlockOverrun];
   std::size_t used = 0;
   auto flush = [&] {
     out.append(block, used);
     CheckTextLength(out.size());
     used = 0;
   };
-  const std::size_t stopped = WalkAnsiText(
-      t, s, from, end,
-      [&](std::size_t at, std::size_t run) {
-        if (used + run > kBlock) flush();
-        if (run <= kBlock) {
-          std::memcpy(block + used, s + at, run);
-          used += run;
-        } else {
-          out.append(reinterpret_cast<const char*>(s) + at, run);  // a long ASCII stretch goes straight in
-          CheckTextLength(out.size());
-        }
-      },
-      [&](std::size_t, const DecodeStep& step) {
-        if (step.NoCharacter()) [[unlikely]] return false;
-        // One four-byte move; the byte after the form is overwritten next.
-        std::memcpy(block + used, &step, sizeof step);
-        used += step.Utf8Length();
-        if (used >= kBlock) flush();
-        return true;
-      },
-      more);
+  const auto ascii = [&](std::size_t at, std::size_t run) {
+    if (used + run > kBlock) flush();
+    if (run <= kBlock) {
+      std::memcpy(block + used, s + at, run);
+      used += run;
+    } else {
+      out.append(reinterpret_cast<const char*>(s) + at, run);  // a long ASCII stretch goes straight in
+      CheckTextLength(out.size());
+    }
+  };
+  const auto visit = [&](std::size_t, const DecodeStep& step) {
+    if (step.NoCharacter()) [[unlikely]] return false;
+    // One four-byte move; the byte after the form is overwritten next.
+    std::memcpy(block + used, &step, sizeof step);
+    used += step.Utf8Length();
+    if (used >= kBlock) flush();
+    return true;
+  };
+  std::size_t stopped = 0;
+  if constexpr (kBlocks) {
+    const auto blocks = [&](std::size_t at) {
+      // Room enough for a call to be worth it; two bytes become at most three.
+      constexpr std::size_t kWorthwhile = 4096;
+      if (kBlock - used < kWorthwhile) flush();
+      const std::size_t input = std::min(end - at, (kBlock - used) / 3 * 2);
+      const BlockProgress done = pairs(t, s + at, input, block + used);
+      used += done.written;
+      return at + done.read;
+    };
+    stopped = WalkAnsiText(t, s, from, end, ascii, visit, more, blocks);
+  } else {
+    stopped = WalkAnsiText(t, s, from, end, ascii, visit, more);
+  }
   flush();
   return stopped;
+}
+
+// The vector loop of `form` for code-page text to UTF-8, or null where the
+// form or the page has none.
+PairsToUtf8Fn PairsToUtf8For(VectorForm form, const CodePageTables& t) {
+  if (!t.asciiIsIdentity || !t.leadsInOneRange || !VectorFormSupported(form)) return nullptr;
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (form == VectorForm::Sse2) return PairsToUtf8Sse2;
+  if (form == VectorForm::Avx2) return PairsToUtf8Avx2;
+#endif
+  return nullptr;
+}
+
+FormsToAnsiFn FormsToAnsiFor(VectorForm form, const CodePageTables& t) {
+  if (!t.asciiIsIdentity || !VectorFormSupported(form)) return nullptr;
+#if defined(__x86_64__) && defined(__SSE2__)
+  // An AVX2 loop (a gather of eight entries per 24 bytes) measured slower
+  // than this one, whose loads of single entries run side by side anyway.
+  if (form == VectorForm::Sse2 || form == VectorForm::Avx2) return FormsToAnsiSse2;
+#endif
+  return nullptr;
+}
+
+// ConvertIntoNewText with the vector loop of `form`, where there is one.
+std::size_t ConvertIntoNewTextWith(VectorForm form, const CodePageTables& t, const unsigned char* s,
+                                   std::size_t from, std::size_t end, ByteText& out, bool more = false) {
+  const PairsToUtf8Fn pairs = PairsToUtf8For(form, t);
+  if (pairs == nullptr) return ConvertIntoNewText(t, s, from, end, out, more);
+  return ConvertIntoNewText<true>(t, s, from, end, out, more, pairs);
 }
 
 // Refuses the bytes at s[at..end) that are no character. `converted` is the
@@ -132,7 +191,7 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
   if (n == 0 || text.capacity() < room) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     ByteText out;
-    const std::size_t stopped = ConvertIntoNewText(t, s, 0, n, out);
+    const std::size_t stopped = ConvertIntoNewTextWith(FastestVectorForm(), t, s, 0, n, out);
     if (stopped != n) RefuseAnsiBytes(t, s, stopped, n, out);
     return out;
   }
@@ -194,8 +253,13 @@ namespace {
 // read. With a `limit` below n, stops at the first character starting at or
 // behind it (so that every character looked at, and the bytes behind it
 // that decide what it is, lie in front of n).
+//
+// With `kBlocks`, `forms` converts the common characters a block at a time
+// wherever it can (`begin` must then not overlap the text, and have room for
+// kBlockOverrun bytes more), and the loop takes only what it leaves.
+template <bool kBlocks = false>
 char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, std::size_t limit, char* const begin,
-                     TextPosition start, std::size_t* read) {
+                     TextPosition start, std::size_t* read, FormsToAnsiFn forms = nullptr) {
   const CodePageTables& t = page.Tables();
   char* o = begin;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -211,6 +275,21 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
     refuse(NamedCharacter(c), "has no form in it");
   };
   while (i < limit) {
+    if constexpr (kBlocks) {
+      const BlockProgress done = forms(t, s + i, limit - i, o);
+      i += done.read;
+      o += done.written;
+      if (i == limit) {
+        // The loop below takes an ASCII run on past the limit: so must this.
+        if (done.read != 0 && s[i - 1] < 0x80) {
+          const std::size_t run = AsciiRun(s, i, n);
+          std::memcpy(o, s + i, run);
+          o += run;
+          i += run;
+        }
+        break;
+      }
+    }
     if (t.asciiIsIdentity && s[i] < 0x80) {
       const std::size_t run = AsciiRun(s, i, n);
       if (o != text + i) std::memmove(o, s + i, run);
@@ -288,11 +367,11 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
 }
 
 std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
-                            TextPosition start, ByteText& out) {
+                            TextPosition start, ByteText& out, VectorForm form) {
   const CodePageTables& t = page.Tables();
   const auto* s = reinterpret_cast<const unsigned char*>(piece);
   out.clear();
-  const std::size_t stopped = ConvertIntoNewText(t, s, 0, n, out, !last);
+  const std::size_t stopped = ConvertIntoNewTextWith(form, t, s, 0, n, out, !last);
   if (stopped == n) return n;
   // A lead byte at the end of a piece pairs with the next piece's first byte.
   if (!last && stopped + 1 == n && t.leadBytes.Contains(s[stopped])) return stopped;
@@ -300,15 +379,20 @@ std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::si
 }
 
 std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
-                            TextPosition start, ByteText& out) {
+                            TextPosition start, ByteText& out, VectorForm form) {
   // Six bytes (a pair of three-byte surrogate forms) decide the longest
   // character; one starting closer to the end waits for the next piece.
   constexpr std::size_t kLongest = 6;
   const std::size_t limit = last ? n : (n > kLongest ? n - kLongest : 0);
-  // A unit takes at most two bytes of the page for the one to three bytes of its form.
-  if (out.size() < 2 * n) out.resize(2 * n);
+  // A unit takes at most two bytes of the page for the one to three bytes of
+  // its form; the vector loops may store a little beyond.
+  const std::size_t room = 2 * n + kBlockOverrun;
+  if (out.size() < room) out.resize(room);
   std::size_t taken = 0;
-  char* const end = Utf8ToAnsiInto(page, piece, n, limit, out.data(), start, &taken);
+  const FormsToAnsiFn forms = FormsToAnsiFor(form, page.Tables());
+  char* const end = forms != nullptr
+                        ? Utf8ToAnsiInto<true>(page, piece, n, limit, out.data(), start, &taken, forms)
+                        : Utf8ToAnsiInto(page, piece, n, limit, out.data(), start, &taken);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return taken;
 }

@@ -6,6 +6,7 @@
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 #include "ConversionRefusal.h"
+#include "VectorForm.h"
 
 namespace quennow {
 
@@ -34,9 +35,11 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text);
 // character the piece's end may cut are left, to go in front of the next
 // piece. Refusals are as the whole-text conversions give them, their line
 // and column counted on from `start`, the position where the piece begins.
+// `form` picks the loops' instructions (the result is the same with each);
+// one the processor lacks, or that has no loop for the page, is the scalar form.
 std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
-                            TextPosition start, ByteText& out);
+                            TextPosition start, ByteText& out, VectorForm form = FastestVectorForm());
 std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
-                            TextPosition start, ByteText& out);
+                            TextPosition start, ByteText& out, VectorForm form = FastestVectorForm());
 
 }  // namespace quennow

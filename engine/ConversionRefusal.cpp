@@ -33,12 +33,24 @@ std::size_t CountLineFeeds(const char* s, std::size_t n, bool units) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i feed = units ? _mm_set1_epi16(0x000A) : _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int mask = _mm_movemask_epi8(units ? _mm_cmpeq_epi16(v, feed) : _mm_cmpeq_epi8(v, feed));
-    count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(mask)));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  // Each byte lane counts its feeds for up to 255 blocks, then the lanes are
+  // added up: no population count per block (a library call on the
+  // baseline x86-64 build).
+  while (i + 16 <= n) {
+    std::size_t blocks = (n - i) / 16;
+    if (blocks > 255) blocks = 255;
+    __m128i counts = zero;
+    for (; blocks > 0; --blocks, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      counts = _mm_sub_epi8(counts, units ? _mm_cmpeq_epi16(v, feed) : _mm_cmpeq_epi8(v, feed));
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
-  if (units) count /= 2;  // both bytes of a unit set their bit
+  count = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  if (units) count /= 2;  // both bytes of a unit count
 #endif
   if (units) {
     for (; i + 1 < n; i += 2) count += s[i] == '\n' && s[i + 1] == 0;

@@ -5,8 +5,9 @@
 
 namespace quennow {
 
-StreamedConversion::StreamedConversion(const AnsiCodePage& page, TextEncoding encoding, bool toPage)
-    : page_(page), encoding_(encoding), toPage_(toPage) {}
+StreamedConversion::StreamedConversion(const AnsiCodePage& page, TextEncoding encoding, bool toPage,
+                                       VectorForm form)
+    : page_(page), encoding_(encoding), toPage_(toPage), form_(form) {}
 
 const ByteText& StreamedConversion::Feed(const char* s, std::size_t n, bool last) {
   const char* data = s;
@@ -24,10 +25,10 @@ const ByteText& StreamedConversion::Feed(const char* s, std::size_t n, bool last
                     : Utf16LePieceToUtf8(data, size, last, position_, out_);
     position_ = AdvanceUtf16(position_, data, taken);
   } else if (toPage_) {
-    taken = Utf8PieceToAnsi(page_, data, size, last, position_, out_);
+    taken = Utf8PieceToAnsi(page_, data, size, last, position_, out_, form_);
     position_ = AdvanceAnsi(position_, page_.LeadBytes(), out_.data(), out_.size());
   } else {
-    taken = AnsiPieceToUtf8(page_, data, size, last, position_, out_);
+    taken = AnsiPieceToUtf8(page_, data, size, last, position_, out_, form_);
     position_ = AdvanceUtf8(position_, out_.data(), out_.size());
   }
   if (data == s) {

@@ -6,13 +6,16 @@
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 #include "ConversionRefusal.h"
+#include "VectorForm.h"
 
 namespace quennow {
 
 class StreamedConversion {
  public:
   // `encoding` is the text's; `toPage`: to the code page, otherwise to UTF-8.
-  StreamedConversion(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
+  // `form` picks the loops' instructions (VectorForm.h); the result is the same with each.
+  StreamedConversion(const AnsiCodePage& page, TextEncoding encoding, bool toPage,
+                     VectorForm form = FastestVectorForm());
 
   // Converts the next piece (`last` for the final one, which may be empty)
   // and returns what it gives, valid until the next call. Throws
@@ -23,6 +26,7 @@ class StreamedConversion {
   const AnsiCodePage& page_;
   TextEncoding encoding_;
   bool toPage_;
+  VectorForm form_;
   ByteText pending_;  // the cut character in front of the next piece, and that piece
   ByteText out_;
   TextPosition position_;  // where the next piece starts

@@ -111,6 +111,12 @@ xdotool key --window "$notice" Return
 for _ in $(seq 50); do xdotool search --name '^Quennow$' >/dev/null 2>&1 || break; sleep 0.2; done
 xdotool search --name '^Quennow$' >/dev/null 2>&1 && fail "the notice did not close"
 cd "$root"
+# The window stays open after a run; the installer's check below waits for
+# the prefix to fall quiet, so it goes now, with the display.
+timeout 30 wineserver -k >/dev/null 2>&1 || true
+kill "$xvfb" 2>/dev/null || true
+xvfb=""
+unset DISPLAY
 
 # What users download, made from this build: the zip, and the installer,
 # which is installed, run and uninstalled in this same fresh prefix.

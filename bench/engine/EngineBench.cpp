@@ -1,10 +1,15 @@
-// Throughput of the engine's inner loops on whole texts held in memory, in
-// bytes of input per second (RunPathBench.cpp times the paths of a run).
+// Throughput of the engine's inner loops, in bytes of input per second: the
+// UTF-8 check, and the conversions on whole texts and in the 1 MiB pieces a run
+// feeds them, one benchmark per vector form (RunPathBench.cpp times the rest of
+// a run's path).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "AnsiConversion.h"
 #include "Corpus.h"
+#include "StreamedConversion.h"
 #include "TextEncoding.h"
 #include "Utf8Validation.h"
 
@@ -48,10 +53,48 @@ void BM_Utf8TextToAnsi(benchmark::State& state) {
   ReportBytes(state, text.size());
 }
 
+// A run's conversion: 16 MiB through StreamedConversion in 1 MiB pieces, as
+// a run reads them, with the loops of one form. A form the processor lacks
+// is skipped, not measured as the scalar one.
+void StreamedPieces(benchmark::State& state, const std::string& text, TextEncoding encoding, bool toPage,
+                    VectorForm form) {
+  if (!VectorFormSupported(form)) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  constexpr std::size_t kPiece = 1 << 20;
+  for (auto _ : state) {
+    StreamedConversion conversion(Gbk(), encoding, toPage, form);
+    std::size_t produced = 0;
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      const std::size_t length = std::min(kPiece, text.size() - at);
+      produced += conversion.Feed(text.data() + at, length, at + length == text.size()).size();
+    }
+    benchmark::DoNotOptimize(produced);
+  }
+  ReportBytes(state, text.size());
+}
+
+void BM_GbkToUtf8Pieces(benchmark::State& state, VectorForm form) {
+  static const std::string text = ChineseGbkText(kSize, 0);
+  StreamedPieces(state, text, TextEncoding::CodePage, false, form);
+}
+
+void BM_Utf8ToGbkPieces(benchmark::State& state, VectorForm form) {
+  static const std::string text = AnsiTextToUtf8(Gbk(), ChineseGbkText(kSize, 0));
+  StreamedPieces(state, text, TextEncoding::Utf8, true, form);
+}
+
 BENCHMARK(BM_CheckStrictUtf8Ascii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckStrictUtf8Chinese)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiTextToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToAnsi)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GbkToUtf8Pieces, Scalar, VectorForm::Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GbkToUtf8Pieces, Sse2, VectorForm::Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GbkToUtf8Pieces, Avx2, VectorForm::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Utf8ToGbkPieces, Scalar, VectorForm::Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Utf8ToGbkPieces, Sse2, VectorForm::Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Utf8ToGbkPieces, Avx2, VectorForm::Avx2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quennow::bench
