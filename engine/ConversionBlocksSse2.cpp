@@ -30,6 +30,16 @@ std::uint32_t InRange(__m128i v, std::uint8_t first, std::uint8_t last) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(inside));
 }
 
+// At an ASCII byte: stores the block whole (the output has room behind it)
+// and moves both positions over its ASCII front, which is all that counts.
+void TakeAsciiFront(__m128i v, char* out, std::size_t& i, std::size_t& o) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+  const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+  const auto run = static_cast<std::size_t>(__builtin_ctz(high | 0x10000u));
+  i += run;
+  o += run;
+}
+
 }  // namespace
 
 BlockProgress PairsToUtf8Sse2(const CodePageTables& t, const unsigned char* s, std::size_t n, char* out) {
@@ -39,13 +49,8 @@ BlockProgress PairsToUtf8Sse2(const CodePageTables& t, const unsigned char* s, s
   const DecodeStep* pairs = t.pairs.get();
   while (i + kBlock <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
     if (s[i] < 0x80) {
-      // The block is stored whole; only its ASCII front counts.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
-      const auto run = static_cast<std::size_t>(__builtin_ctz(high | 0x10000u));
-      i += run;
-      o += run;
+      TakeAsciiFront(v, out, i, o);
       continue;
     }
     // From a character's start, a lead byte at every even offset makes the
@@ -76,12 +81,8 @@ BlockProgress FormsToAnsiSse2(const CodePageTables& t, const unsigned char* s, s
   const EncodeStep* encode = t.encode.get();
   while (i + kBlock <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
     if (s[i] < 0x80) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
-      const auto run = static_cast<std::size_t>(__builtin_ctz(high | 0x10000u));
-      i += run;
-      o += run;
+      TakeAsciiFront(v, out, i, o);
       continue;
     }
     // A three-byte form: E0..EF, then two continuation bytes. Five fit in a block.

@@ -125,7 +125,12 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
         unchanged += static_cast<off_t>(size);
         return;
       }
-      copyOut(copyFrom, unchanged);
+      if (file.held) {
+        // Goes out in one write with the rest of a small file.
+        write(buffers.read.data() + copyFrom, static_cast<std::size_t>(unchanged));
+      } else {
+        copyOut(copyFrom, unchanged);
+      }
       changed = true;
     }
     if (conversion) {

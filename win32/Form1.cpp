@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "ErrorGuard.h"
 #include "Failure.h"
+#include "FormGeometry.h"
 #include "WideText.h"
 #include "WindowPlacement.h"
 
@@ -17,11 +18,6 @@ namespace quennow {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TForm1";
-constexpr int kClientWidth = 449;
-constexpr int kClientHeight = 313;
-constexpr int kFontPixels = 11;
-constexpr int kPathColumnWidth = 380;
-constexpr int kStatusColumnWidth = 50;
 constexpr int kComboItemHeight = 13;
 // Room for the drop-down list of the three formats below the box.
 constexpr int kComboDroppedHeight = 21 + 3 * kComboItemHeight + 8;

@@ -8,6 +8,7 @@
 #include "AppTexts.h"
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
+#include "FormGeometry.h"
 #include "FolderListing.h"
 #include "ProgramIcon.h"
 #include "WindowPlacement.h"
@@ -15,11 +16,6 @@
 namespace quennow {
 namespace {
 
-constexpr int kClientWidth = 449;
-constexpr int kClientHeight = 313;
-constexpr int kFontPixels = 11;
-constexpr int kPathColumnWidth = 380;
-constexpr int kStatusColumnWidth = 50;
 // Rows as tall as a report list's at this font: text plus a little air.
 constexpr int kListRowHeight = 17;
 
