@@ -58,7 +58,7 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
     }
     // The position advances by branches, not by adding the looked-up count:
     // the branches are predicted, so the next character's lookup need not
-    // wait for this one's to arrive from memory.
+    // wait for this one's to arrive from memory (BM_GbkToUtf8Pieces/Scalar).
     if (!t.leadBytes.Contains(b)) {
       if (!visit(i, t.single[b])) return i;
       i += 1;
@@ -72,7 +72,9 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
       i += 2;
       if (step.Consumed() != 2) [[unlikely]] {
         // Keeps this a branch: a conditional move would make every step
-        // wait for the previous lookup.
+        // wait for the previous lookup. After a compiler upgrade, time
+        // quennow-engine-bench --benchmark_filter='Pieces/Scalar|TextToUtf8'
+        // with and without the barrier to see whether it still pays.
         asm volatile("");
         i -= 1;
       }
