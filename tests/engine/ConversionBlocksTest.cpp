@@ -13,6 +13,7 @@
 #include "AnsiConversion.h"
 #include "CodePages.h"
 #include "StreamedConversion.h"
+#include "PieceCuts.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -37,19 +38,7 @@ std::string PieceResult(const AnsiCodePage& page, const std::string& text, bool 
 std::string StreamedResult(const AnsiCodePage& page, const std::string& text, bool toPage, VectorForm form,
                            std::mt19937& random) {
   StreamedConversion conversion(page, toPage ? TextEncoding::Utf8 : TextEncoding::CodePage, toPage, form);
-  std::string out;
-  try {
-    std::size_t at = 0;
-    while (true) {
-      const std::size_t length = std::min<std::size_t>(random() % 90, text.size() - at);
-      const bool last = at + length == text.size();
-      out += conversion.Feed(text.data() + at, length, last);
-      at += length;
-      if (last) return out;
-    }
-  } catch (const ConversionRefused& refused) {
-    return std::string("refused: ") + refused.what();
-  }
+  return testing::FeedInPieces(conversion, text, [&](std::size_t) { return random() % 90; });
 }
 
 // Characters the vector loops take (in runs long enough for whole blocks),

@@ -80,14 +80,15 @@ inline std::string WholeConvert(const AnsiCodePage& page, const ByteText& text, 
   }
 }
 
-inline std::string StreamedConvert(const AnsiCodePage& page, const ByteText& text, TextEncoding encoding, bool toPage,
-                                   const std::string& cuts) {
-  StreamedConversion conversion(page, encoding, toPage);
+// Feeds `text` to `conversion` in pieces of nextLength(piece) bytes (cut to
+// what is left): the converted text, or "refused: " and the refusal.
+template <typename NextLength>
+std::string FeedInPieces(StreamedConversion& conversion, const ByteText& text, NextLength nextLength) {
   std::string out;
   try {
     std::size_t at = 0;
     for (std::size_t piece = 0;; ++piece) {
-      const std::size_t length = std::min(PieceLength(cuts, piece, false), text.size() - at);
+      const std::size_t length = std::min<std::size_t>(nextLength(piece), text.size() - at);
       const bool last = at + length == text.size();
       out += conversion.Feed(text.data() + at, length, last);
       at += length;
@@ -96,6 +97,12 @@ inline std::string StreamedConvert(const AnsiCodePage& page, const ByteText& tex
   } catch (const ConversionRefused& refused) {
     return std::string("refused: ") + refused.what();
   }
+}
+
+inline std::string StreamedConvert(const AnsiCodePage& page, const ByteText& text, TextEncoding encoding, bool toPage,
+                                   const std::string& cuts) {
+  StreamedConversion conversion(page, encoding, toPage);
+  return FeedInPieces(conversion, text, [&](std::size_t piece) { return PieceLength(cuts, piece, false); });
 }
 
 }  // namespace quennow::testing
