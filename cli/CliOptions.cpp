@@ -30,6 +30,7 @@ constexpr Flag kFlags[] = {
     {"-R", "--recursive", &CliOptions::recursive},
     {nullptr, "--keep-going", &CliOptions::keepGoing},
     {nullptr, "--restore", &CliOptions::restore},
+    {nullptr, "--sync", &CliOptions::sync},
     {"-q", "--quiet", &CliOptions::quiet},
     {"-v", "--verbose", &CliOptions::verbose},
     {nullptr, "--summary", &CliOptions::summary},

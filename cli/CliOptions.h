@@ -31,7 +31,8 @@ struct CliOptions {
   bool dryRun = false;     // say what would happen; touch nothing
   bool json = false;       // one JSON object per file on stdout
   bool keepGoing = false;  // a failed file does not end the run
-  bool restore = false;    // put each file's backup back
+  bool restore = false;    // put each file's newest backup back
+  bool sync = false;       // each new file reaches the disk before it takes its name
   bool quiet = false;      // no progress line, no summary
   bool verbose = false;    // per-file counts on stderr
   bool summary = false;    // the summary even when stderr is no terminal

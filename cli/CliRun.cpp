@@ -26,7 +26,8 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Replaces TEXT in each FILE and converts it between the code page (GBK) and UTF-8.\n"
-    "Each FILE is first renamed to FILE.bak (an existing backup is never replaced).\n"
+    "What FILE held is kept as FILE.bak on the first run, as FILE.1.bak, FILE.2.bak...\n"
+    "on later ones; no backup is ever replaced.\n"
     "\n"
     "  -f, --find TEXT      text to find (UTF-8); empty: no replacement\n"
     "  -r, --replace TEXT   text put in its place (UTF-8)\n"
@@ -44,7 +45,10 @@ constexpr const char* kHelp =
     "      --include GLOB   in folders, take only names matching GLOB (repeatable)\n"
     "      --exclude GLOB   in folders, leave out names matching GLOB (repeatable)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
-    "      --restore        put each FILE.bak back at FILE (undo a run)\n"
+    "      --restore        undo the last run on each FILE: its newest backup goes\n"
+    "                       back, what FILE held is kept as FILE.undone.bak\n"
+    "      --sync           flush each new file to the disk before it takes the\n"
+    "                       name of its original (survives a crash of the machine)\n"
     "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
     "      --summary        the summary on stderr even when it is no terminal\n"
     "  -q, --quiet          no progress line and no summary\n"
@@ -94,7 +98,7 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options) {
       files.push_back({given, false});
       continue;
     }
-    for (std::string& file : FilesUnder(given)) {
+    for (std::string& file : options.restore ? RestoreTargetsUnder(given) : FilesUnder(given)) {
       const std::string name = file.substr(file.find_last_of('/') + 1);
       bool take = options.includes.empty();
       for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
@@ -254,6 +258,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     settings.replacement = CodePageText(*page, options.replace, TypedField::TypedReplacement);
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
+    settings.durable = options.sync;
   } catch (const UsageError&) {
     err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n"
         << kUsage << "Try 'quennow-cli --help' for more information.\n";
@@ -261,7 +266,14 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
 
   const auto started = std::chrono::steady_clock::now();
-  const std::vector<RunFile> files = FilesOfRun(options);
+  std::vector<RunFile> files = FilesOfRun(options);
+  if (options.restore && options.recursive) {
+    // Under -R, a file found without a backup was never run on: nothing to undo.
+    std::erase_if(files, [&](const RunFile& file) { return file.walked && !HasBackup(file.path, sys); });
+    if (!options.quiet) {
+      err << "quennow-cli: " << files.size() << (files.size() == 1 ? " file" : " files") << " to restore\n";
+    }
+  }
   report.emplace(options, out, err, terminal, files.size());
   RunBuffers buffers;  // one set for the whole run
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -270,8 +282,6 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     FileOutcome outcome;
     try {
       if (options.restore) {
-        // Under -R, a file found without a backup was never run on: nothing to undo.
-        if (files[i].walked && !HasBackup(path, sys)) continue;
         if (options.dryRun) {
           RequireBackup(path, sys);
         } else {

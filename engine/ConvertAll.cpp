@@ -5,40 +5,44 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "FileCommit.h"
+#include "FileSite.h"
 #include "StagedFile.h"
+#include "TemporaryNames.h"
 
 namespace quennow {
 namespace {
 
-// Renames the file to its backup name. A backup that is already there (from
-// an earlier run, or an earlier row with this path) is kept, and the new
-// file then replaces the path directly. Any other reason to fail refuses the
-// file before it is replaced: replacing it without a backup would lose the
-// original.
-void MoveToBackup(const std::string& path, SystemCalls& sys) {
-  const std::string backup = BackupName(path);
-  if (sys.RenameNoReplace(path.c_str(), backup.c_str()) == 0) return;
-  const int error = errno;
-  if (error != EEXIST) throw Failure(CannotCreateText(backup, error, sys));
+// A killed run may have left hidden files in the folder; the first file of
+// a run in each folder removes them.
+void RemoveStaleTemporariesOnce(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
+  struct stat st {};
+  if (sys.Fstat(site.Folder(), &st) != 0) return;
+  if (!buffers.sweptFolders.insert({st.st_dev, st.st_ino}).second) return;
+  RemoveStaleTemporaries(site.Folder(), sys);
 }
 
 }  // namespace
 
-std::string BackupName(const std::string& path) { return path + ".bak"; }
-
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys) {
-  // Everything that can fail on content fails here, before the file moves.
+  const FileSite site(path, sys);
+  RemoveStaleTemporariesOnce(site, buffers, sys);
+  OpenedTextFile file = OpenForRun(site, buffers, sys);
+  const BackupPlan plan = PlanBackup(site, sys);
+  // Everything that can fail on content fails here, before any name changes.
   std::optional<StagedFile> staged;
-  const FileOutcome outcome = StageNewContent(page, path, settings, buffers, &staged, sys);
-  MoveToBackup(path, sys);
-  staged->MoveOnto();
+  const FileOutcome outcome = StageNewContent(page, site, file, settings, buffers, &staged, sys);
+  CommitNewContent(site, plan, file, *staged, settings.durable, sys);
   return outcome;
 }
 
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys) {
-  return StageNewContent(page, path, settings, buffers, nullptr, sys);
+  const FileSite site(path, sys);
+  const OpenedTextFile file = OpenForRun(site, buffers, sys);
+  PlanBackup(site, sys);
+  return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }
 
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,

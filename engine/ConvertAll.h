@@ -18,6 +18,10 @@ struct RunSettings {
   ByteText replacement;  // code-page bytes
   ExportFormat format = ExportFormat::ExportKeep;
   UnmarkedFiles unmarked = UnmarkedFiles::Detect;
+  // Each new file reaches the disk (fsync), and then its folder's names,
+  // before the run goes on: a crash of the machine then loses nothing the
+  // run reported done.
+  bool durable = false;
 };
 
 // What a run did to one file, or would do.
@@ -31,13 +35,12 @@ struct FileOutcome {
 
 // One file: read it, tell its encoding (EncodingOf), replace, work out the
 // bytes to store (refusing a conversion that is not exact) and write them to
-// a new file in the same folder (StagedFile); then rename the file to
-// "<path>.bak" (never replacing anything there: when that name is taken the
-// new file simply replaces the path; when the rename fails for any other
-// reason the file is refused with "Cannot create file "<path>.bak".
-// <reason>" and the new file is removed) and move the new file onto the path.
-// `buffers` serve file after file. Throws Failure for the first step that
-// fails; a failure before the last step leaves the original at its path.
+// a new file in the same folder (StagedFile); then the new file takes the
+// path and what the path held is kept under the first free backup name
+// (CommitNewContent: "<path>.bak", then "<path>.1.bak", ...). Something at
+// "<path>.bak" that is no backup refuses the file before anything is
+// written (PlanBackup). `buffers` serve file after file. Throws Failure for
+// the first step that fails; a failure leaves the original at its path.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
 
@@ -53,7 +56,5 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
                 const std::function<void(std::size_t)>& rowDone, SystemCalls& sys = SystemCalls::Real());
 
-// The backup name: the path with ".bak" appended, nothing else changed.
-std::string BackupName(const std::string& path);
 
 }  // namespace quennow

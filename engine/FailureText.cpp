@@ -16,7 +16,20 @@ std::string CannotOpenText(const std::string& path, const std::string& reason, S
 }
 
 std::string CannotCreateText(const std::string& path, int errorNumber, SystemCalls& sys) {
-  return "Cannot create file \"" + FullPath(path, sys) + "\". " + ErrorReason(errorNumber);
+  return CannotCreateText(path, ErrorReason(errorNumber), sys);
+}
+
+std::string CannotCreateText(const std::string& path, const std::string& reason, SystemCalls& sys) {
+  return "Cannot create file \"" + FullPath(path, sys) + "\". " + reason;
+}
+
+std::string StreamWriteText(const std::string& path, int errorNumber, SystemCalls& sys) {
+  return "Stream write error \"" + FullPath(path, sys) + "\". " + ErrorReason(errorNumber);
+}
+
+std::string StreamReadText(const std::string& path, int errorNumber, SystemCalls& sys) {
+  const std::string reason = errorNumber != 0 ? ErrorReason(errorNumber) : "The file became shorter while it was read";
+  return "Stream read error \"" + FullPath(path, sys) + "\". " + reason;
 }
 
 std::string UserMessageOf(std::exception_ptr failure) noexcept {

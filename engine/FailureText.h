@@ -24,6 +24,14 @@ std::string CannotOpenText(const std::string& path, int errorNumber, SystemCalls
 std::string CannotOpenText(const std::string& path, const std::string& reason, SystemCalls& sys);
 // "Cannot create file "<full path>". <reason>"
 std::string CannotCreateText(const std::string& path, int errorNumber, SystemCalls& sys);
+std::string CannotCreateText(const std::string& path, const std::string& reason, SystemCalls& sys);
+
+// "Stream write error "<full path>". <reason>": writing the file's new
+// content failed (a full disk, a size limit, an I/O error).
+std::string StreamWriteText(const std::string& path, int errorNumber, SystemCalls& sys);
+// "Stream read error "<full path>". <reason>": reading the file failed, or
+// (errorNumber 0) it ended before the size it had when it was opened.
+std::string StreamReadText(const std::string& path, int errorNumber, SystemCalls& sys);
 
 // The text the user is shown for a caught failure, the same in the window's
 // error box and on the command line: the message of an engine Failure or any

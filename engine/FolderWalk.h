@@ -20,6 +20,11 @@ std::vector<std::string> NamesIn(const std::string& folder);
 // read, before anything is done with the files.
 std::vector<std::string> FilesUnder(const std::string& folder);
 
+// FilesUnder, and the files that are gone but whose backups are there
+// ("<name>.bak", "<name>.<number>.bak"; not what a restore kept), after
+// the files of their folder: what a restore over the folder takes.
+std::vector<std::string> RestoreTargetsUnder(const std::string& folder);
+
 // Whether `path` is a folder, or a link to one.
 bool IsFolder(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include "AnsiConversion.h"
 #include "ConvertAll.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "ConversionRefusal.h"
 #include "StreamedConversion.h"
 #include "StreamedReplacement.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 // piece returns false. A file that turns out shorter is "Stream read error".
 // A file held whole in `buffer` is one piece, read no more.
 template <typename Piece>
-void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
   if (file.held) {
     const std::size_t start = static_cast<std::size_t>(file.textStart);
     const std::size_t size = static_cast<std::size_t>(file.size);
@@ -32,22 +33,22 @@ void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer
     const off_t left = file.size > at ? file.size - at : 0;
     const std::size_t want = left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece;
     const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), buffer.data(), want, at);
-    if (got != want) throw Failure("Stream read error");
+    if (got != want) throw Failure(StreamReadText(site.Path(), 0, sys));
     at += static_cast<off_t>(got);
     const bool last = at >= file.size;
     if (!piece(buffer.data(), got, last) || last) return;
   }
 }
 
-TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const OpenedTextFile& file,
-                            RunBuffers& buffers, SystemCalls& sys) {
+TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
+                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
   if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
   // With nothing to find and nothing to convert the encoding changes nothing.
   const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
   if (nothingToDo || settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
   UnmarkedTextCheck check;
-  ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+  ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
     check.Feed(s, n);
     return !check.Settled();
   });
@@ -56,11 +57,16 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
 
 }  // namespace
 
-FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
-                            RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys) {
+OpenedTextFile OpenForRun(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
   if (buffers.read.size() < kPiece) buffers.read.resize(kPiece);
-  const OpenedTextFile file = OpenTextFile(path, sys, &buffers.read);
-  const TextEncoding encoding = EncodingOfFile(page, settings, file, buffers, sys);
+  return OpenTextFile(site, sys, &buffers.read);
+}
+
+FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,
+                            const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
+                            SystemCalls& sys) {
+  const std::string& path = site.Path();
+  const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys);
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
   const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
   const bool converting = toPage || toUtf8;
@@ -70,7 +76,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
   outcome.stored = toPage ? TextEncoding::CodePage : toUtf8 ? TextEncoding::Utf8 : encoding;
   // A preview does the same work into a file that is never there.
   StagedFile* target = nullptr;
-  if (staged) target = &staged->emplace(path, file.ownership, sys);
+  if (staged) target = &staged->emplace(site, file.ownership, file.file.Get(), sys);
   // Bytes of the file that stay as they are: from memory when it is held
   // there, else copied by the kernel.
   const auto copyOut = [&](off_t from, off_t length) {
@@ -85,7 +91,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
     if (target) target->Write(data, size);
   };
   const auto finish = [&] {
-    if (target) target->Finish();
+    if (target) target->Finish(settings.durable);
     return outcome;
   };
   // Without a conversion the stored bytes are the file's own, from its first
@@ -140,7 +146,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
     }
   };
   try {
-    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {

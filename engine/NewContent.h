@@ -2,10 +2,14 @@
 // The new content of one file of a run, written beside it (StagedFile) in
 // pieces through buffers that serve file after file.
 
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "AnsiCodePage.h"
+#include "FileSite.h"
 #include "StagedFile.h"
 #include "SystemCalls.h"
 
@@ -19,17 +23,24 @@ struct RunBuffers {
   ByteText read;
   ByteText replaced;
   ByteText write;
+  // The folders (device, inode) whose stale hidden files this run removed.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> sweptFolders;
 };
 
-// Opens the file at `path`, tells its encoding (a pass over an unmarked
-// file's text when that is needed), and writes what the run stores for it
-// into `*staged`, finished: the replaced text, converted under the export
+// Opens the site's file for a run: a small file is read whole into
+// `buffers` at once.
+OpenedTextFile OpenForRun(const FileSite& site, RunBuffers& buffers, SystemCalls& sys);
+
+// Tells the encoding of the opened `file` (a pass over an unmarked file's
+// text when that is needed), and writes what the run stores for it into
+// `*staged`, finished: the replaced text, converted under the export
 // format. Bytes that stay as they are in the file are copied by the kernel.
 // With `staged` null (a preview) the same work is done and nothing is
 // created or written. Returns what was found and done.
 // Throws Failure as reading, converting and writing do; `*staged` then holds
 // nothing, or a file its destruction removes.
-FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
-                            RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys);
+FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,
+                            const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
+                            SystemCalls& sys);
 
 }  // namespace quennow

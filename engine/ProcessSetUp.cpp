@@ -1,5 +1,7 @@
 #include "ProcessSetUp.h"
 
+#include "TemporaryNames.h"
+
 #ifndef _WIN32
 #include <clocale>
 #include <csignal>
@@ -12,6 +14,7 @@ void SetUpProcess() {
   std::setlocale(LC_ALL, "");
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  InstallTemporaryCleanup();
 }
 
 }  // namespace quennow

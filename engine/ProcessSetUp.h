@@ -12,10 +12,13 @@ namespace quennow {
 //   "Stream write error" instead of raising SIGXFSZ, whose default action
 //   would end the program halfway through writing a file, with the file cut
 //   short and no message.
+// - SIGINT, SIGTERM and SIGHUP remove a new file that has a name of its own
+//   before it takes its path, then end the program as the signal would
+//   (TemporaryNames.h).
 //
-// On Windows neither applies: failure reasons come from the system in the
+// On Windows the first two do not apply: failure reasons come from the system in the
 // user's language whatever the C library's locale, and there is no such
-// signal. The function does nothing there.
+// signal; a new file there is removed by the system when the program ends.
 void SetUpProcess();
 
 }  // namespace quennow

@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 
+#ifndef _WIN32
+#include <sys/file.h>
+#else
+#define LOCK_EX 2
+#define LOCK_NB 4
+#endif
+
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <vector>
 
 #include "Failure.h"
@@ -13,31 +18,13 @@
 namespace quennow {
 namespace {
 
-// The folder part of a path, with its closing separator ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\:");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A name unlikely to be taken, short enough for any folder: the file's own
-// name could be as long as a name may be, so it is not part of it.
-std::string StagingName(const std::string& folder) {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-  return folder + ".quennow-" + suffix + ".tmp";
-}
-
-// Opens a new file under a fresh name; EEXIST only means the name was taken.
-int CreateExclusively(SystemCalls& sys, const std::string& folder, mode_t mode, std::string& name) {
+// Opens a new file under a fresh hidden name; EEXIST only means the name
+// was taken.
+int CreateExclusively(SystemCalls& sys, int dir, mode_t mode, std::string& name) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    name = StagingName(folder);
-    const int fd = sys.Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    name = FreshTemporaryName();
+    const int fd = sys.Openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;  // errno is EEXIST
@@ -52,33 +39,50 @@ bool IsFailedWrite(int error) {
   return error == ENOSPC || error == EFBIG || error == EIO;
 }
 
+// The errors with which a file system says it cannot make a file without a
+// name; any other error is the folder's own answer, which a named file
+// would get too.
+bool UnnamedUnsupported(int error) {
+  return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, const std::optional<FileOwnership>& keep, SystemCalls& sys)
-    : sys_(sys), path_(path), file_(sys, -1) {
+StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>& keep, int attributesOf,
+                       SystemCalls& sys)
+    : sys_(sys), site_(site), file_(sys, -1) {
   const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
-  const int fd = CreateExclusively(sys, FolderOf(path), createMode, name_);
-  if (fd < 0) throw Failure(CannotCreateText(path, errno, sys));
+  int fd = sys.OpenUnnamed(site.Folder(), createMode);
+  if (fd < 0 && UnnamedUnsupported(errno)) {
+    fd = CreateExclusively(sys, site.Folder(), createMode, name_);
+    if (fd >= 0) registered_.emplace(site.Folder(), name_);
+  }
+  if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
+  // A later run removes a named file of this form only when nobody holds it.
+  (void)sys.Flock(fd, LOCK_EX | LOCK_NB);
   if (keep) {
     // Like sed -i: owner first (which may clear set-id bits), then the bits.
     // Either may be refused to an ordinary user; the file is still written.
     (void)sys.Fchown(fd, keep->owner, keep->group);
     (void)sys.Fchmod(fd, keep->mode & 07777);
   }
+  // Last, so that an access control list sets the group bits' mask itself.
+  if (attributesOf >= 0 && sys.CopyExtendedAttributes(attributesOf, fd) != 0) {
+    throw Failure(CannotCreateText(site.Path(), errno, sys));
+  }
 }
 
 StagedFile::~StagedFile() {
-  if (placed_) return;
-  file_.Reset(-1);
-  (void)sys_.Unlink(name_.c_str());
+  if (!placed_ && !name_.empty()) (void)sys_.Unlinkat(site_.Folder(), name_.c_str());
+  // A file without a name vanishes as it is closed.
 }
 
 void StagedFile::Write(const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = sys_.Write(file_.Get(), data + done, size - done);
-    if (n <= 0) throw Failure("Stream write error");
+    if (n <= 0) throw Failure(StreamWriteText(site_.Path(), n == 0 ? ENOSPC : errno, sys_));
     done += static_cast<std::size_t>(n);
   }
 }
@@ -97,25 +101,50 @@ void StagedFile::CopyFrom(int in, off_t offset, off_t length) {
         done += n;
         continue;
       }
-      if (n == 0) throw Failure("Stream read error");
-      if (IsFailedWrite(errno)) throw Failure("Stream write error");
+      if (n == 0) throw Failure(StreamReadText(site_.Path(), 0, sys_));
+      if (IsFailedWrite(errno)) throw Failure(StreamWriteText(site_.Path(), errno, sys_));
       buffer.resize(std::size_t{1} << 20);
     }
     const std::size_t chunk = want < buffer.size() ? want : buffer.size();
     const ssize_t n = sys_.Pread(in, buffer.data(), chunk, offset + done);
-    if (n <= 0) throw Failure("Stream read error");
+    if (n <= 0) throw Failure(StreamReadText(site_.Path(), n == 0 ? 0 : errno, sys_));
     Write(buffer.data(), static_cast<std::size_t>(n));
     done += n;
   }
 }
 
-void StagedFile::Finish() {
-  if (!file_.Close()) throw Failure("Stream write error");
+void StagedFile::Finish(bool durable) {
+  if (durable && sys_.Fsync(file_.Get()) != 0) throw Failure(StreamWriteText(site_.Path(), errno, sys_));
+  // A file without a name must stay open to be named; one with a name is
+  // closed now, so that a failed close (a network file system's late write
+  // error) refuses the file before it takes the path.
+  if (!name_.empty() && !file_.Close()) throw Failure(StreamWriteText(site_.Path(), errno, sys_));
 }
 
-void StagedFile::MoveOnto() {
-  if (sys_.Rename(name_.c_str(), path_.c_str()) != 0) throw Failure(CannotCreateText(path_, errno, sys_));
+int StagedFile::PlaceAs(const std::string& name, bool replace) {
+  const int dir = site_.Folder();
+  if (name_.empty()) {
+    if (!replace) {
+      if (sys_.LinkUnnamed(file_.Get(), dir, name.c_str()) != 0) return errno;
+      placed_ = true;
+      return 0;
+    }
+    // No call gives a nameless file a name that is taken: it gets a hidden
+    // one first, for the moment until the rename.
+    std::string hidden;
+    for (int attempt = 0;; ++attempt) {
+      hidden = FreshTemporaryName();
+      if (sys_.LinkUnnamed(file_.Get(), dir, hidden.c_str()) == 0) break;
+      if (errno != EEXIST || attempt == 100) return errno;
+    }
+    name_ = hidden;
+    registered_.emplace(dir, name_);
+  }
+  const int result =
+      replace ? sys_.Renameat(dir, name_.c_str(), name.c_str()) : sys_.RenameNoReplace(dir, name_.c_str(), name.c_str());
+  if (result != 0) return errno;
   placed_ = true;
+  return 0;
 }
 
 }  // namespace quennow

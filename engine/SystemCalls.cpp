@@ -1,13 +1,17 @@
 #include "SystemCalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace quennow {
 namespace {
@@ -20,7 +24,42 @@ auto RetryOnInterrupt(Call call) {
   }
 }
 
+// The errors with which a file system says it lacks RENAME_NOREPLACE.
+bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+
+// Undoes a half-done step without losing the errno that made it fail.
+void RemoveKeepingErrno(SystemCalls& sys, int dir, const char* name) {
+  const int saved = errno;
+  (void)sys.Unlinkat(dir, name);
+  errno = saved;
+}
+
+// The access control list's attribute: the one whose loss would widen access.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The names of a file's extended attributes, NUL-separated; empty where
+// the file system has none.
+std::vector<char> AttributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size <= 0) return {};
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return names;
+    }
+    if (errno != ERANGE) return {};  // ERANGE: an attribute came meanwhile
+  }
+}
+
 }  // namespace
+
+bool LinkUnsupported(int error) {
+  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EMLINK || error == EOPNOTSUPP;
+}
+
+bool IsReservation(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0 && (st.st_mode & 07777) == 0; }
 
 int SystemCalls::Open(const char* path, int flags, mode_t mode) {
   return RetryOnInterrupt([&] { return ::open(path, flags, mode); });
@@ -44,63 +83,99 @@ int SystemCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 
-int SystemCalls::Renameat2(const char* from, const char* to, unsigned flags) {
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+int SystemCalls::Fsync(int fd) { return RetryOnInterrupt([&] { return ::fsync(fd); }); }
+
+int SystemCalls::Flock(int fd, int operation) { return RetryOnInterrupt([&] { return ::flock(fd, operation); }); }
+
+int SystemCalls::CopyExtendedAttributes(int from, int to) {
+  const std::vector<char> names = AttributeNames(from);
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    const bool accessList = std::strcmp(name, kAccessList) == 0;
+    const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    ssize_t got = -1;
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      got = ::fgetxattr(from, name, value.data(), value.size());
+    }
+    if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+      // security.* and trusted.* need privileges the run may lack; the
+      // file system decides those, and losing them widens nothing.
+      if (accessList) return -1;
+    }
+  }
+  return 0;
 }
 
-int SystemCalls::Link(const char* from, const char* to) { return ::link(from, to); }
-
-int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
-
-int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
-
-namespace {
-
-// The errors with which a file system says it lacks RENAME_NOREPLACE.
-bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
-
-// The errors with which a file system says it cannot make this hard link
-// (none at all, or none more for this file); a rename may still work.
-bool LinkUnsupported(int error) {
-  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EMLINK;
+int SystemCalls::OpenFolder(const char* path) {
+  // O_PATH: a folder the user may search but not list still serves.
+  return RetryOnInterrupt([&] { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); });
 }
 
-// Undoes a half-done step without losing the errno that made it fail.
-void RemoveKeepingErrno(SystemCalls& sys, const char* path) {
-  const int saved = errno;
-  (void)sys.Unlink(path);
-  errno = saved;
+int SystemCalls::Openat(int dir, const char* name, int flags, mode_t mode) {
+  return RetryOnInterrupt([&] { return ::openat(dir, name, flags, mode); });
 }
 
-}  // namespace
+int SystemCalls::Fstatat(int dir, const char* name, struct stat* st) {
+  return ::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW);
+}
 
-int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+int SystemCalls::OpenUnnamed(int dir, mode_t mode) {
+#ifdef O_TMPFILE
+  return RetryOnInterrupt([&] { return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+#else
+  (void)dir;
+  (void)mode;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+int SystemCalls::LinkUnnamed(int fd, int dir, const char* name) {
+  // Through /proc: AT_EMPTY_PATH would need a privilege ordinary users lack.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW);
+}
+
+int SystemCalls::Renameat2(int dir, const char* from, const char* to, unsigned flags) {
+  return ::renameat2(dir, from, dir, to, flags);
+}
+
+int SystemCalls::Renameat(int dir, const char* from, const char* to) { return ::renameat(dir, from, dir, to); }
+
+int SystemCalls::Linkat(int dir, const char* from, const char* to) { return ::linkat(dir, from, dir, to, 0); }
+
+int SystemCalls::Unlinkat(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
+
+int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
   // rename() alone would silently replace the target.
-  if (Renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
+  if (Renameat2(dir, from, to, RENAME_NOREPLACE) == 0) return 0;
   if (!NoReplaceUnsupported(errno)) return -1;
 
   // link() fails with EEXIST on an existing target. Linux links a symlink
   // itself, not what it points to, just as a rename moves the link.
-  if (Link(from, to) == 0) {
-    if (Unlink(from) == 0) return 0;
-    RemoveKeepingErrno(*this, to);
+  if (Linkat(dir, from, to) == 0) {
+    if (Unlinkat(dir, from) == 0) return 0;
+    RemoveKeepingErrno(*this, dir, to);
     return -1;
   }
   if (!LinkUnsupported(errno)) return -1;
 
   // Neither: take the name first, exclusively, so that the rename can only
-  // ever replace the empty file made here. (Another program that removes
-  // the reservation and puts its own file there in between could still be
-  // replaced; no call short of the two above can rule that out.)
-  const int reservation = Open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // ever replace the empty file made here. It has no permission bits, so
+  // that one left by a run killed at this moment is never taken for a
+  // backup (IsReservation). (Another program that removes the reservation
+  // and puts its own file there in between could still be replaced; no
+  // call short of the two above can rule that out.)
+  const int reservation = Openat(dir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0);
   if (reservation < 0) return -1;
   (void)Close(reservation);
-  if (Rename(from, to) == 0) return 0;
-  RemoveKeepingErrno(*this, to);
+  if (Renameat(dir, from, to) == 0) return 0;
+  RemoveKeepingErrno(*this, dir, to);
   return -1;
 }
-
-int SystemCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 
 ssize_t SystemCalls::CopyFileRange(int in, off_t inOffset, int out, std::size_t count) {
   loff_t offset = inOffset;

@@ -7,6 +7,10 @@
 // SystemCalls.cpp implements it with them; SystemCallsWin32.cpp with the wide
 // Win32 calls, where paths are UTF-8 (WTF-8) and error numbers are described
 // in SystemErrorWin32.h.
+//
+// Names are changed only relative to a folder opened once (`dir`, from
+// OpenFolder): a folder swapped for a link half way through a run cannot
+// redirect a rename or a removal to another place.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -33,13 +37,39 @@ class SystemCalls {
   virtual int Close(int fd);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
-  // renameat2 on paths relative to the current directory.
-  virtual int Renameat2(const char* from, const char* to, unsigned flags);
-  virtual int Link(const char* from, const char* to);
-  virtual int Unlink(const char* path);
-  // Renames, replacing a file at the target (POSIX rename).
-  virtual int Rename(const char* from, const char* to);
-  virtual int Lstat(const char* path, struct stat* st);
+  virtual int Fsync(int fd);
+  // flock(2): the lock that tells a live run's new file from one a killed
+  // run left behind.
+  virtual int Flock(int fd, int operation);
+  // Copies the extended attributes of `from` (the access control list
+  // among them) onto `to`. Attributes the file system or the process cannot
+  // set are passed over, except the access control list: failing to copy it
+  // fails the call (-1, errno), since the new file would then grant what
+  // the list withheld.
+  virtual int CopyExtendedAttributes(int from, int to);
+
+  // The folder at `path`, opened to name files relative to it.
+  virtual int OpenFolder(const char* path);
+  virtual int Openat(int dir, const char* name, int flags, mode_t mode);
+  // What `name` itself is (a link is not followed).
+  virtual int Fstatat(int dir, const char* name, struct stat* st);
+  // A new file in the folder without a name (Linux O_TMPFILE): nobody can
+  // see or take it until LinkUnnamed names it, and it vanishes with the
+  // process. -1 with EOPNOTSUPP (or EISDIR, EINVAL) where the file system
+  // or the system cannot make one.
+  virtual int OpenUnnamed(int dir, mode_t mode);
+  // Gives the file open as `fd` (from OpenUnnamed) the name `name` in the
+  // folder; fails with EEXIST when the name is taken.
+  virtual int LinkUnnamed(int fd, int dir, const char* name);
+  // renameat2 within one folder (flags: RENAME_NOREPLACE, RENAME_EXCHANGE).
+  virtual int Renameat2(int dir, const char* from, const char* to, unsigned flags);
+  // Renames within the folder, replacing a file at the target (renameat).
+  virtual int Renameat(int dir, const char* from, const char* to);
+  // A second name for what `from` names (a link itself, not what it points
+  // to); fails with EEXIST when `to` exists.
+  virtual int Linkat(int dir, const char* from, const char* to);
+  virtual int Unlinkat(int dir, const char* name);
+
   // Copies up to `count` bytes from `in` at `inOffset` to the current
   // position of `out` inside the kernel (or, where the file system can, by
   // sharing the blocks); returns the bytes copied, 0 at the end of `in`, or
@@ -52,13 +82,23 @@ class SystemCalls {
   // The real operating system.
   static SystemCalls& Real();
 
-  // Renames `from` to `to` without ever replacing an existing target: fails
-  // with EEXIST when `to` exists (a file, folder or link of that name), and
-  // with the system's errno for any other reason, moving nothing. Uses
-  // renameat2(RENAME_NOREPLACE); on file systems without it, link() +
-  // unlink(); on those without hard links too, a reservation of the name
-  // made with O_CREAT|O_EXCL that rename() then takes over.
-  int RenameNoReplace(const char* from, const char* to);
+  // Renames `from` to `to` in the folder without ever replacing an existing
+  // target: fails with EEXIST when `to` exists (a file, folder or link of
+  // that name), and with the system's errno for any other reason, moving
+  // nothing. Uses renameat2(RENAME_NOREPLACE); on file systems without it,
+  // a hard link and the removal of the old name; on those without hard
+  // links too, a reservation of the name (an empty file without permission
+  // bits, which IsReservation recognises) that renameat then takes over.
+  int RenameNoReplace(int dir, const char* from, const char* to);
 };
+
+// Whether `st` is an empty file without any permission bits: what
+// RenameNoReplace's reservation is while it stands, and what a run killed
+// at that moment leaves. Never a backup.
+bool IsReservation(const struct stat& st);
+
+// The errors with which a file system says it cannot make this hard link
+// (none at all, or none more for this file); a rename may still work.
+bool LinkUnsupported(int error);
 
 }  // namespace quennow

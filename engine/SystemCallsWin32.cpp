@@ -19,16 +19,26 @@ namespace {
 // Handles stand behind small non-negative numbers, as descriptors do.
 class HandleTable {
  public:
-  int Add(HANDLE h) {
+  // `folder`: for a folder's handle, its path, to which names relative to
+  // it are joined.
+  int Add(HANDLE h, const std::string& folder = {}) {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < handles_.size(); ++i) {
       if (handles_[i] == INVALID_HANDLE_VALUE) {
         handles_[i] = h;
+        folders_[i] = folder;
         return static_cast<int>(i);
       }
     }
     handles_.push_back(h);
+    folders_.push_back(folder);
     return static_cast<int>(handles_.size() - 1);
+  }
+  // The path of a folder's handle; empty for anything else.
+  std::string FolderOf(int fd) {
+    std::lock_guard lock(mutex_);
+    if (fd < 0 || static_cast<std::size_t>(fd) >= handles_.size()) return {};
+    return folders_[static_cast<std::size_t>(fd)];
   }
   HANDLE Get(int fd) {
     std::lock_guard lock(mutex_);
@@ -46,6 +56,7 @@ class HandleTable {
  private:
   std::mutex mutex_;
   std::vector<HANDLE> handles_;
+  std::vector<std::string> folders_;
 };
 
 HandleTable& Handles() {
@@ -64,6 +75,16 @@ bool WidePath(const char* path, std::wstring& wide) {
   if (!units) return false;
   wide.assign(units->begin(), units->end());
   return true;
+}
+
+// A name of the folder `dir` as a wide path; false when `dir` is no folder
+// or the name is not WTF-8.
+bool WideName(int dir, const char* name, std::wstring& wide) {
+  std::string folder = Handles().FolderOf(dir);
+  if (folder.empty()) return false;
+  const char last = folder.back();
+  if (last != '/' && last != '\\' && last != ':') folder += '\\';
+  return WidePath((folder + name).c_str(), wide);
 }
 
 // Single calls move at most this much; larger counts come back short and
@@ -170,59 +191,126 @@ int SystemCalls::Fchown(int, uid_t, gid_t) {
   return -1;
 }
 
-int SystemCalls::RenameNoReplace(const char* from, const char* to) {
+int SystemCalls::Fsync(int fd) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  return ::FlushFileBuffers(h) ? 0 : FailWith(::GetLastError());
+}
+
+// A new file is opened here without sharing, so nobody else can open, take
+// or remove it while it lives: that is its lock.
+int SystemCalls::Flock(int, int) { return 0; }
+
+// Windows files carry their access list themselves; a new file takes its
+// folder's, as the file it replaces did unless it was given its own.
+int SystemCalls::CopyExtendedAttributes(int, int) { return 0; }
+
+int SystemCalls::OpenFolder(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+  const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(h);
+    return FailWith(ERROR_DIRECTORY);
+  }
+  return Handles().Add(h, path);
+}
+
+int SystemCalls::Openat(int dir, const char* name, int flags, mode_t mode) {
+  std::wstring wide;
+  if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
+  return Open(Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size())).c_str(),
+              flags, mode);
+}
+
+// What the name itself is, without opening it: a folder, a link (any
+// reparse point: a symbolic link, a junction), or a file.
+int SystemCalls::Fstatat(int dir, const char* name, struct stat* st) {
+  std::wstring wide;
+  if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return FailWith(::GetLastError());
+  *st = {};
+  const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  st->st_mode = static_cast<mode_t>((link ? S_IFLNK : folder ? S_IFDIR : S_IFREG) | (readOnly ? 0444 : 0666));
+  st->st_size =
+      static_cast<off_t>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  st->st_mtime = static_cast<time_t>(
+      ((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+       data.ftLastWriteTime.dwLowDateTime) / 10000000ULL);
+  return 0;
+}
+
+// Every new file here has a name from the start.
+int SystemCalls::OpenUnnamed(int, mode_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int SystemCalls::LinkUnnamed(int, int, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int SystemCalls::Renameat2(int dir, const char* from, const char* to, unsigned flags) {
+  if (flags != RENAME_NOREPLACE) {
+    errno = ENOSYS;  // no exchange of two names
+    return -1;
+  }
   std::wstring wideFrom;
   std::wstring wideTo;
-  if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  if (!WideName(dir, from, wideFrom) || !WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
   // Without MOVEFILE_REPLACE_EXISTING an existing target fails the move.
   if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0)) return FailWith(::GetLastError());
   return 0;
 }
 
-// The POSIX steps of the no-replace rename do not exist here: MoveFileExW
-// without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
-int SystemCalls::Renameat2(const char*, const char*, unsigned) {
-  errno = ENOSYS;
-  return -1;
-}
-
-int SystemCalls::Link(const char*, const char*) {
-  errno = ENOSYS;
-  return -1;
-}
-
-int SystemCalls::Unlink(const char* path) {
-  std::wstring wide;
-  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
-  return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
-}
-
-int SystemCalls::Rename(const char* from, const char* to) {
+int SystemCalls::Renameat(int dir, const char* from, const char* to) {
   std::wstring wideFrom;
   std::wstring wideTo;
-  if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  if (!WideName(dir, from, wideFrom) || !WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
   if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) return FailWith(::GetLastError());
   return 0;
 }
+
+int SystemCalls::Linkat(int dir, const char* from, const char* to) {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  if (!WideName(dir, from, wideFrom) || !WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  if (::CreateHardLinkW(wideTo.c_str(), wideFrom.c_str(), nullptr)) return 0;
+  const DWORD code = ::GetLastError();
+  // FAT and network drives have no hard links: the caller renames instead.
+  if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_NOT_SAME_DEVICE) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return FailWith(code);
+}
+
+int SystemCalls::Unlinkat(int dir, const char* name) {
+  std::wstring wide;
+  if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
+  return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
+}
+
+int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
+  // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
+  return Renameat2(dir, from, to, RENAME_NOREPLACE);
+}
+
+bool LinkUnsupported(int error) { return error == ENOTSUP || error == ENOSYS || error == EPERM; }
+
+bool IsReservation(const struct stat&) { return false; }  // MoveFileExW never needs one
 
 // No kernel copy here: the caller copies through its buffer.
 ssize_t SystemCalls::CopyFileRange(int, off_t, int, std::size_t) {
   errno = ENOSYS;
   return -1;
-}
-
-// What the name itself is, without opening it: a folder, or a file.
-int SystemCalls::Lstat(const char* path, struct stat* st) {
-  std::wstring wide;
-  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return FailWith(::GetLastError());
-  *st = {};
-  const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  st->st_mode = static_cast<mode_t>(folder ? S_IFDIR : S_IFREG);
-  st->st_size =
-      static_cast<off_t>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  return 0;
 }
 
 std::string SystemCalls::CurrentDirectory() {

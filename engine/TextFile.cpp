@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -12,6 +16,7 @@
 #include "FileDescriptor.h"
 #include "Utf16Text.h"
 #include "FailureText.h"
+#include "FileSite.h"
 #include "StagedFile.h"
 #include "Failure.h"
 
@@ -38,25 +43,48 @@ std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count
   return done;
 }
 
+long long ModificationOf(const struct stat& st) {
+#ifdef _WIN32
+  return static_cast<long long>(st.st_mtime) * 1000000000LL;
+#else
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#endif
+}
+
 OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys, ByteText* hold) {
+  const FileSite site(path, sys);
+  return OpenTextFile(site, sys, hold);
+}
+
+OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold) {
+  const std::string& path = site.Path();
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  OpenedTextFile opened(FileDescriptor(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0)));
+  OpenedTextFile opened(FileDescriptor(
+      sys, sys.Openat(site.Folder(), site.Leaf().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0)));
   const int fd = opened.file.Get();
   if (fd < 0) throw Failure(CannotOpenText(path, errno, sys));
   struct stat st {};
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
+#ifndef _WIN32
+  struct stat own {};
+  if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &own) != 0) throw Failure(CannotOpenText(path, errno, sys));
+  if (S_ISLNK(own.st_mode) && own.st_uid != st.st_uid && own.st_uid != ::geteuid()) {
+    throw Failure(CannotOpenText(path, EACCES, sys));
+  }
+#endif
 
   opened.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
   // The size as fstat gave it: a file that shrinks meanwhile gives a short
   // read, which fails; one that grows is read as it was.
   opened.size = st.st_size;
+  opened.modified = ModificationOf(st);
   unsigned char head[3] = {};
   std::size_t headLength = 0;
   if (hold != nullptr && st.st_size <= static_cast<off_t>(hold->size())) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure("Stream read error");
+    if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure(StreamReadText(path, 0, sys));
     opened.held = true;
     headLength = std::min<std::size_t>(size, 3);
     std::memcpy(head, hold->data(), headLength);
@@ -88,7 +116,7 @@ TextFileContent ReadTextFile(const std::string& path, SystemCalls& sys) {
     content.text.resize(static_cast<std::size_t>(remaining));
     const std::size_t got = ReadFileAt(sys, opened.file.Get(), content.text.data(),
                                        static_cast<std::size_t>(remaining), opened.textStart);
-    if (got != static_cast<std::size_t>(remaining)) throw Failure("Stream read error");
+    if (got != static_cast<std::size_t>(remaining)) throw Failure(StreamReadText(path, 0, sys));
   }
   return content;
 }
@@ -119,10 +147,11 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys) {
   // The same way a run writes: beside the file, then onto its path.
-  StagedFile staged(path, keep, sys);
+  const FileSite site(path, sys);
+  StagedFile staged(site, keep, -1, sys);
   staged.Write(bytes.data(), bytes.size());
-  staged.Finish();
-  staged.MoveOnto();
+  staged.Finish(false);
+  if (const int error = staged.PlaceAs(site.Leaf(), true)) throw Failure(CannotCreateText(path, error, sys));
 }
 
 void WriteTextFile(const AnsiCodePage& page, const std::string& path, const ByteText& text, TextEncoding encoding,

@@ -34,8 +34,15 @@ struct OpenedTextFile {
   FileOwnership ownership;
   off_t textStart = 0;  // where the text starts, behind the mark
   off_t size = 0;       // the size when the file was opened: the text ends there
+  long long modified = 0;  // its modification time then (ModificationOf)
   bool held = false;    // the whole file, from its first byte, is in the caller's buffer
 };
+
+// A file's modification time in nanoseconds where the system keeps them:
+// a change since the file was opened shows in it.
+long long ModificationOf(const struct stat& st);
+
+class FileSite;
 
 // Opens the file and reads its mark, as ReadTextFile does (and fails as it
 // does), without reading the text; a file of any size opens. With `hold`, a
@@ -44,6 +51,11 @@ struct OpenedTextFile {
 // cost one read each. A file that turns out shorter is "Stream read error".
 OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real(),
                             ByteText* hold = nullptr);
+// The same, for the file of a site opened already. A link at the path is
+// followed only when the link and what it leads to have the same owner, or
+// the link is the running user's own: a privileged run never copies a file
+// into the folder of a user who could not read it (EACCES).
+OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold);
 
 // Reads up to `count` bytes at `offset`; fewer only at the end of the file
 // or on an error.

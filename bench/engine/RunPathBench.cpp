@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "AnsiConversion.h"
+#include "BackupNames.h"
 #include "ConvertAll.h"
 #include "Corpus.h"
 #include "StreamedReplacement.h"
@@ -103,7 +104,7 @@ class BenchFile {
   }
   ~BenchFile() {
     std::remove(path_.c_str());
-    std::remove(BackupName(path_).c_str());
+    std::remove(BackupNameOf(path_).c_str());
   }
   void Reset() const {
     std::ofstream(path_, std::ios::binary | std::ios::trunc)

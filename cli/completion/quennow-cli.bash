@@ -15,7 +15,7 @@ _quennow_cli() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
-      -n --dry-run --json -R --recursive --include --exclude --keep-going --restore
+      -n --dry-run --json -R --recursive --include --exclude --keep-going --restore --sync
       -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
     return
   fi

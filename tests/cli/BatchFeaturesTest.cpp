@@ -138,13 +138,21 @@ TEST(CliBatch, RestorePutsTheBackupBackAndFreesItsName) {
                            "\". No such file or directory\n");
 }
 
-TEST(CliBatch, RecursiveRestoreUndoesOnlyWhatWasRun) {
+// A restore over a folder takes the files that have backups, and puts back
+// a backup whose file is gone (c.txt.bak); it says how many first, and
+// keeps what it undoes.
+TEST(CliBatch, RecursiveRestoreUndoesWhatHasBackups) {
   Tree tree;
   ASSERT_EQ(Cli({"-R", "--include", "b.txt", "-f", "old", "-r", "new", tree / "d"}).exit, 0);
   const CliResult r = Cli({"--restore", "-R", tree / "d"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "RESTORED\t" + (tree / "d/b.txt") + "\n");
+  EXPECT_EQ(r.out, "RESTORED\t" + (tree / "d/b.txt") + "\nRESTORED\t" + (tree / "d/c.txt") + "\n");
+  EXPECT_EQ(r.err, "quennow-cli: 2 files to restore\n");
   EXPECT_EQ(*ReadFile(tree / "d/b.txt"), "old");
+  EXPECT_EQ(*ReadFile(tree / "d/b.txt.undone.bak"), "new");
+  EXPECT_EQ(*ReadFile(tree / "d/c.txt"), "old");
+  EXPECT_FALSE(Exists(tree / "d/c.txt.bak"));
+  EXPECT_FALSE(Exists(tree / "d/sub/c.txt.undone.bak"));
 }
 
 TEST(CliBatch, RestoreTakesNoReplacement) {

@@ -100,7 +100,7 @@ TEST(Cli, OutOfMemoryAndUnknownFailuresHaveTheWindowsText) {
   class Throwing : public testing::FaultySystemCalls {
    public:
     void (*raise)() = nullptr;
-    int Open(const char*, int, mode_t) override {
+    int Openat(int, const char*, int, mode_t) override {
       raise();
       return -1;
     }

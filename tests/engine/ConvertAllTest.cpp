@@ -98,26 +98,6 @@ TEST(ConvertAll, SamePathTwiceInOneRun) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
 }
 
-TEST(ConvertAll, ExistingBackupIsNeverReplaced) {
-  for (const bool backupIsFolder : {false, true}) {
-    TempDir dir;
-    WriteFile(dir / "f", "a");
-    if (backupIsFolder) {
-      ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(dir / "f.bak")));
-      WriteFile(dir / "f.bak/inside", "kept");
-    } else {
-      WriteFile(dir / "f.bak", "old backup");
-    }
-    EXPECT_EQ(RunOver({dir / "f"}, kAToB).failure, "");
-    EXPECT_EQ(*ReadFile(dir / "f"), "b");  // replaced directly
-    if (backupIsFolder) {
-      EXPECT_EQ(*ReadFile(dir / "f.bak/inside"), "kept");
-    } else {
-      EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
-    }
-  }
-}
-
 TEST(ConvertAll, FailureOnSecondOfThreeEndsTheRunThere) {
   TempDir dir;
   WriteFile(dir / "1", "a");
@@ -177,15 +157,42 @@ TEST(ConvertAll, CreateFailingLeavesTheFileUntouched) {
   EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
 
-TEST(ConvertAll, NewFileThatCannotBeMovedOntoThePathLeavesTheOriginalInTheBackup) {
-  TempDir dir;
-  WriteFile(dir / "f", "original");
-  testing::FaultySystemCalls sys;
-  sys.renameError = EACCES;
-  const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
-  EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"f.bak"});
+// The last step failing leaves the original at its path and nothing else:
+// with hard links the path never lost it; without, it is put back.
+TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
+  struct Case {
+    const char* name;
+    int linkError;         // EPERM: no hard links
+    int unnamedError;      // EOPNOTSUPP: no nameless files
+    int renameError;       // the rename onto the path
+    int linkUnnamedError;  // naming the nameless file
+    int renameat2Error;    // the no-replace rename
+  };
+  for (const Case& c : {Case{"hard link, nameless file", 0, 0, EACCES, 0, 0},
+                        Case{"hard link, named file", 0, EOPNOTSUPP, EACCES, 0, 0},
+                        Case{"hard link, nameless file cannot be named", 0, 0, 0, EACCES, 0},
+                        Case{"renames, nameless file", EPERM, 0, 0, EACCES, 0},
+                        Case{"renames, named file", EPERM, EOPNOTSUPP, 0, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", "original");
+    testing::FaultySystemCalls sys;
+    sys.linkError = c.linkError;
+    sys.unnamedError = c.unnamedError;
+    sys.renameError = c.renameError;
+    sys.linkUnnamedError = c.linkUnnamedError;
+    // Only the second no-replace rename (the new file onto the free path) fails.
+    int noReplaceRenames = 0;
+    if (c.linkError != 0 && c.linkUnnamedError == 0) {
+      sys.beforeRename = [&](const char*, const char* to) {
+        sys.renameat2Error = std::string(to) == "f" && ++noReplaceRenames == 1 ? EACCES : 0;
+      };
+    }
+    const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
+    EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
+    EXPECT_EQ(*ReadFile(dir / "f"), "original");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+  }
 }
 
 TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
@@ -201,15 +208,16 @@ TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
 }
 
 #ifndef _WIN32  // the POSIX rename steps; Windows moves with MoveFileExW
-// Without its backup a file is never rewritten: any failed rename but a
-// taken backup name refuses the file, and nothing on disk changes.
+// Without its backup a file is never rewritten: any failure to give the
+// file its backup name but a taken name (or a file system without hard
+// links) refuses the file, and nothing on disk changes.
 TEST(ConvertAll, RenameFailingForAnotherReasonRefusesTheFile) {
   for (const int error : {EACCES, EROFS, EIO, ENOSPC}) {
     TempDir dir;
     WriteFile(dir / "1", "a");
     WriteFile(dir / "f", "original");
     testing::FaultySystemCalls sys;
-    sys.renameat2Error = error;
+    sys.linkError = error;
     const RunOutcome outcome = RunOver({dir / "f", dir / "1"}, kAToB, sys);
     EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f.bak") + "\". " + ErrorReason(error));
     EXPECT_TRUE(outcome.done.empty());
@@ -251,6 +259,7 @@ TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
     EXPECT_EQ(RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep}, sys).failure, "");
     EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
     EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+    EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "aa");
   }
 }
 
@@ -268,7 +277,10 @@ TEST(ConvertAll, FailedWriteLeavesTheOriginalAtItsPath) {
     testing::FaultySystemCalls sys;
     sys.writeBudget = c.writeBudget;
     sys.failClose = c.failClose;
-    EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure, "Stream write error");
+    // A close is checked where the new file has a name from the start.
+    if (c.failClose) sys.unnamedError = EOPNOTSUPP;
+    EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure,
+              "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(c.failClose ? EIO : ENOSPC));
     EXPECT_EQ(*ReadFile(dir / "f"), std::string(10000, 'a'));
     EXPECT_EQ(Names(dir), std::set<std::string>{"f"});  // the partly written file is gone
     EXPECT_EQ(sys.opens, sys.closes);
@@ -288,7 +300,8 @@ TEST(ConvertAll, RealFileSizeLimitLeavesTheOriginalAtItsPath) {
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{1000, 1000};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::_exit(RunOver({dir / "f"}, settings).failure == "Stream write error" ? 0 : 2);
+      const std::string expected = "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(EFBIG);
+      ::_exit(RunOver({dir / "f"}, settings).failure == expected ? 0 : 2);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -110,13 +110,15 @@ TEST_P(ProcessSetUpCases, FileSizeLimitFailsTheWriteInsteadOfKilling) {
   } else {
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "status " << outcome.status;
     EXPECT_EQ(WEXITSTATUS(outcome.status), 0);
-    EXPECT_EQ(outcome.report, GetParam().report);
+    std::string expected = GetParam().report;
+    if (const std::size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
+    EXPECT_EQ(outcome.report, expected);
   }
   EXPECT_EQ(*ReadFile(path), std::string(5000, 'a'));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessSetUp, ProcessSetUpCases,
-                         ::testing::Values(SetUpCase{"SetUp", true, false, "C.UTF-8\nStream write error\n"},
+                         ::testing::Values(SetUpCase{"SetUp", true, false, "C.UTF-8\nStream write error \"%s\". File too large\n"},
                                            SetUpCase{"NotSetUp", false, true, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 // first; the seam makes the others answer as file systems without them do,
 // and everything else happens on disk.
 
+#include "FileDescriptor.h"
 #include "SystemCalls.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,10 @@ class RenameNoReplaceTest : public ::testing::TestWithParam<FallbackCase> {
     sys.linkError = GetParam().linkError;
   }
 
-  // Renames and returns 0 or the errno of the failure.
+  // Renames a name of the folder and returns 0 or the errno of the failure.
   int Move(const std::string& from, const std::string& to) {
     errno = 0;
-    return sys.RenameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return sys.RenameNoReplace(folder.Get(), from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 
   // The names in the folder, sorted.
@@ -56,11 +57,12 @@ class RenameNoReplaceTest : public ::testing::TestWithParam<FallbackCase> {
 
   TempDir dir;
   FaultySystemCalls sys;
+  FileDescriptor folder{sys, sys.OpenFolder(dir.Path().c_str())};
 };
 
 TEST_P(RenameNoReplaceTest, MovesTheFileToAFreeName) {
   WriteFile(dir / "f", "original");
-  EXPECT_EQ(Move(dir / "f", dir / "f.bak"), 0);
+  EXPECT_EQ(Move("f", "f.bak"), 0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"f.bak"}));
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
 }
@@ -70,8 +72,8 @@ TEST_P(RenameNoReplaceTest, NeverReplacesAFileOrFolderOfThatName) {
   WriteFile(dir / "f.bak", "old backup");
   ASSERT_EQ(::mkdir((dir / "g.bak").c_str(), 0700), 0);
   WriteFile(dir / "g", "other");
-  EXPECT_EQ(Move(dir / "f", dir / "f.bak"), EEXIST);
-  EXPECT_EQ(Move(dir / "g", dir / "g.bak"), EEXIST);
+  EXPECT_EQ(Move("f", "f.bak"), EEXIST);
+  EXPECT_EQ(Move("g", "g.bak"), EEXIST);
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "old backup");
   EXPECT_EQ(*ReadFile(dir / "g"), "other");
@@ -81,13 +83,13 @@ TEST_P(RenameNoReplaceTest, NeverReplacesAFileOrFolderOfThatName) {
 TEST_P(RenameNoReplaceTest, NameTooLongMovesNothingAndLeavesNothingBehind) {
   const std::string name(253, 'n');  // fits; with ".bak" it is over NAME_MAX
   WriteFile(dir / name, "original");
-  EXPECT_EQ(Move(dir / name, dir / (name + ".bak")), ENAMETOOLONG);
+  EXPECT_EQ(Move(name, (name + ".bak")), ENAMETOOLONG);
   EXPECT_EQ(Names(), (std::vector<std::string>{name}));
   EXPECT_EQ(*ReadFile(dir / name), "original");
 }
 
 TEST_P(RenameNoReplaceTest, MissingFileMovesNothingAndLeavesNothingBehind) {
-  EXPECT_EQ(Move(dir / "gone", dir / "gone.bak"), ENOENT);
+  EXPECT_EQ(Move("gone", "gone.bak"), ENOENT);
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
@@ -104,7 +106,7 @@ TEST(SystemCalls, OtherRenameat2FailuresAreNotRetriedAnotherWay) {
   WriteFile(dir / "f", "original");
   FaultySystemCalls sys;
   sys.renameat2Error = EACCES;
-  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_FALSE(testing::Exists(dir / "f.bak"));
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
@@ -117,7 +119,7 @@ TEST(SystemCalls, LinkWhoseOriginalCannotBeRemovedIsUndone) {
   sys.renameat2Error = EINVAL;
   sys.failUnlinkOf = dir / "f";
   sys.unlinkError = EROFS;
-  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
   EXPECT_EQ(errno, EROFS);
   EXPECT_FALSE(testing::Exists(dir / "f.bak"));
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
@@ -130,7 +132,7 @@ TEST(SystemCalls, ReservationIsRemovedWhenTheRenameOntoItFails) {
   sys.renameat2Error = EINVAL;
   sys.linkError = EPERM;
   sys.renameError = EIO;
-  EXPECT_EQ(sys.RenameNoReplace((dir / "f").c_str(), (dir / "f.bak").c_str()), -1);
+  EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
   EXPECT_EQ(errno, EIO);
   EXPECT_FALSE(testing::Exists(dir / "f.bak"));
   EXPECT_EQ(*ReadFile(dir / "f"), "original");

@@ -216,7 +216,8 @@ TEST(TextFile, ShortReadIsStreamReadErrorAndClosesTheFile) {
   WriteFile(dir / "f", std::string(1000, 'x'));
   testing::FaultySystemCalls sys;
   sys.readBudget = 500;  // as if the file shrank between the size and the read
-  ExpectFailure([&] { ReadTextFile(dir / "f", sys); }, "Stream read error");
+  ExpectFailure([&] { ReadTextFile(dir / "f", sys); },
+                "Stream read error \"" + (dir / "f") + "\". The file became shorter while it was read");
   EXPECT_EQ(sys.opens, sys.closes);
 }
 
@@ -224,6 +225,7 @@ struct WriteFaultCase {
   const char* name;
   std::size_t writeBudget;
   bool failClose;
+  int reason;  // what the message names
 };
 
 class WriteFaultCases : public ::testing::TestWithParam<WriteFaultCase> {};
@@ -233,14 +235,18 @@ TEST_P(WriteFaultCases, ShortfallIsStreamWriteError) {
   testing::FaultySystemCalls sys;
   sys.writeBudget = GetParam().writeBudget;
   sys.failClose = GetParam().failClose;
-  ExpectFailure([&] { WriteWholeFile(dir / "f", std::string(4096, 'y'), std::nullopt, sys); }, "Stream write error");
+  // A close is checked where the new file has a name from the start; a
+  // nameless one is named while still open.
+  if (GetParam().failClose) sys.unnamedError = EOPNOTSUPP;
+  ExpectFailure([&] { WriteWholeFile(dir / "f", std::string(4096, 'y'), std::nullopt, sys); },
+                "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(GetParam().reason));
   EXPECT_EQ(sys.opens, sys.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFile, WriteFaultCases,
-                         ::testing::Values(WriteFaultCase{"NothingWritten", 0, false},
-                                           WriteFaultCase{"PartlyWritten", 1000, false},
-                                           WriteFaultCase{"CloseFails", static_cast<std::size_t>(-1), true}),
+                         ::testing::Values(WriteFaultCase{"NothingWritten", 0, false, ENOSPC},
+                                           WriteFaultCase{"PartlyWritten", 1000, false, ENOSPC},
+                                           WriteFaultCase{"CloseFails", static_cast<std::size_t>(-1), true, EIO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, CreateFailureNamesTheFullPath) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "SystemCalls.h"
@@ -28,12 +29,36 @@ class FaultySystemCalls : public SystemCalls {
   int opens = 0;
   int closes = 0;
 
+  // OpenUnnamed fails with this errno (EOPNOTSUPP: as on a file system
+  // without nameless files, so that a named one is made); 0: it works.
+  int unnamedError = 0;
+
   int Open(const char* path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) && createError != 0) {
       errno = createError;
       return -1;
     }
     const int fd = SystemCalls::Open(path, flags, mode);
+    if (fd >= 0) ++opens;
+    return fd;
+  }
+  int Openat(int dir, const char* name, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) && createError != 0) {
+      errno = createError;
+      return -1;
+    }
+    const int fd = SystemCalls::Openat(dir, name, flags, mode);
+    if (fd >= 0) ++opens;
+    return fd;
+  }
+  int OpenFolder(const char* path) override {
+    const int fd = SystemCalls::OpenFolder(path);
+    if (fd >= 0) ++opens;
+    return fd;
+  }
+  int OpenUnnamed(int dir, mode_t mode) override {
+    if (Fail(unnamedError != 0 ? unnamedError : createError)) return -1;
+    const int fd = SystemCalls::OpenUnnamed(dir, mode);
     if (fd >= 0) ++opens;
     return fd;
   }
@@ -63,25 +88,36 @@ class FaultySystemCalls : public SystemCalls {
   }
   // Each fails with its errno instead of running; 0: it runs. A file system
   // without RENAME_NOREPLACE answers renameat2 with EINVAL, one without hard
-  // links answers link with EPERM.
+  // links answers link with EPERM. renameError fails renames that replace
+  // (renameat); linkUnnamedError the naming of a nameless file.
   int renameat2Error = 0;
   int linkError = 0;
   int renameError = 0;
-  // Unlinking this path fails with unlinkError.
+  int linkUnnamedError = 0;
+  // Unlinking this name (in any folder) fails with unlinkError.
   std::string failUnlinkOf;
   int unlinkError = EACCES;
+  // Called before each rename or link of a name (a test's hook to change
+  // the folder at that moment, as a racing program would).
+  std::function<void(const char* from, const char* to)> beforeRename;
 
-  int Renameat2(const char* from, const char* to, unsigned flags) override {
-    return Fail(renameat2Error) ? -1 : SystemCalls::Renameat2(from, to, flags);
+  int Renameat2(int dir, const char* from, const char* to, unsigned flags) override {
+    if (beforeRename) beforeRename(from, to);
+    return Fail(renameat2Error) ? -1 : SystemCalls::Renameat2(dir, from, to, flags);
   }
-  int Link(const char* from, const char* to) override {
-    return Fail(linkError) ? -1 : SystemCalls::Link(from, to);
+  int Linkat(int dir, const char* from, const char* to) override {
+    if (beforeRename) beforeRename(from, to);
+    return Fail(linkError) ? -1 : SystemCalls::Linkat(dir, from, to);
   }
-  int Rename(const char* from, const char* to) override {
-    return Fail(renameError) ? -1 : SystemCalls::Rename(from, to);
+  int LinkUnnamed(int fd, int dir, const char* name) override {
+    return Fail(linkUnnamedError) ? -1 : SystemCalls::LinkUnnamed(fd, dir, name);
   }
-  int Unlink(const char* path) override {
-    return Fail(path == failUnlinkOf ? unlinkError : 0) ? -1 : SystemCalls::Unlink(path);
+  int Renameat(int dir, const char* from, const char* to) override {
+    if (beforeRename) beforeRename(from, to);
+    return Fail(renameError) ? -1 : SystemCalls::Renameat(dir, from, to);
+  }
+  int Unlinkat(int dir, const char* name) override {
+    return Fail(LeafOf(failUnlinkOf) == name ? unlinkError : 0) ? -1 : SystemCalls::Unlinkat(dir, name);
   }
 
   ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
@@ -104,6 +140,7 @@ class FaultySystemCalls : public SystemCalls {
   }
 
  private:
+  static std::string LeafOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
   static bool Fail(int error) {
     if (error == 0) return false;
     errno = error;

@@ -1,0 +1,35 @@
+#pragma once
+// Where a file of a run lives: its folder, opened once, and its own name in
+// it. Every later step (the new file, the backup, the rename) names files
+// relative to that folder, so a folder swapped for a link while the run
+// works cannot send a step somewhere else.
+
+#include <string>
+
+#include "FileDescriptor.h"
+#include "SystemCalls.h"
+
+namespace quennow {
+
+class FileSite {
+ public:
+  // Opens the folder of `path`. Throws Failure("Cannot open file "<full
+  // path>". <reason>") when the folder cannot be reached: then neither can
+  // the file.
+  FileSite(const std::string& path, SystemCalls& sys);
+
+  const std::string& Path() const { return path_; }  // as the user gave it
+  const std::string& Leaf() const { return leaf_; }  // the name in the folder
+  int Folder() const { return folder_.Get(); }
+
+  // `name` (a name in the same folder) as the user would write its path:
+  // the folder part of Path() followed by `name`, for messages.
+  std::string PathOf(const std::string& name) const { return path_.substr(0, path_.size() - leaf_.size()) + name; }
+
+ private:
+  std::string path_;
+  std::string leaf_;
+  FileDescriptor folder_;
+};
+
+}  // namespace quennow

@@ -1,0 +1,138 @@
+#include "TemporaryNames.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "FileDescriptor.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace quennow {
+namespace {
+
+constexpr std::string_view kPrefix = ".quennow-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr std::size_t kDigits = 16;
+
+// The names a signal handler may have to remove: plain arrays and atomics,
+// which a handler may read.
+struct Slot {
+  std::atomic<int> dir{-1};
+  char name[kPrefix.size() + kDigits + kSuffix.size() + 1] = {};
+};
+constexpr int kSlots = 256;
+std::array<Slot, kSlots> slots;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+#ifndef _WIN32
+void RemoveRegisteredAndEnd(int signal) {
+  for (Slot& slot : slots) {
+    const int dir = slot.dir.load();
+    if (dir >= 0) (void)::unlinkat(dir, slot.name, 0);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// A stale file: ours, regular, and nobody holds its lock.
+bool IsStale(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {};
+  struct stat named {};
+  const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                     ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                     // still the file that was checked, not one put there since
+                     ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+                     named.st_dev == opened.st_dev;
+  ::close(fd);
+  return stale;
+}
+#endif
+
+}  // namespace
+
+std::string FreshTemporaryName() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  char digits[kDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
+  return std::string(kPrefix) + digits + std::string(kSuffix);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  for (const char c : name.substr(kPrefix.size(), kDigits)) {
+    if (!IsHexDigit(c)) return false;
+  }
+  return true;
+}
+
+void RemoveStaleTemporaries(int dir, SystemCalls& sys) {
+#ifdef _WIN32
+  // Windows removes a new file itself when the run that made it ends.
+  (void)dir;
+  (void)sys;
+#else
+  // The listing is the C library's (closedir closes it), not the seam's.
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (IsTemporaryName(entry->d_name) && IsStale(dir, entry->d_name)) (void)sys.Unlinkat(dir, entry->d_name);
+  }
+  ::closedir(entries);
+#endif
+}
+
+RegisteredTemporary::RegisteredTemporary(int dir, const std::string& name) : slot_(-1) {
+  if (!IsTemporaryName(name)) return;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = -1;
+    // Taken with a placeholder first, so the name is whole before a handler can see the slot.
+    if (slots[i].dir.compare_exchange_strong(expected, -2)) {
+      std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+      slots[i].dir.store(dir);
+      slot_ = i;
+      return;
+    }
+  }
+  // All taken (more files at once than slots): a kill then leaves the
+  // name for the next run to remove.
+}
+
+RegisteredTemporary::~RegisteredTemporary() {
+  if (slot_ >= 0) slots[slot_].dir.store(-1);
+}
+
+void InstallTemporaryCleanup() {
+#ifndef _WIN32
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = RemoveRegisteredAndEnd;
+    sigemptyset(&action.sa_mask);
+    // A signal ignored when the program started (nohup) stays ignored.
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    (void)::sigaction(signal, &action, nullptr);
+  }
+#endif
+}
+
+}  // namespace quennow

@@ -1,0 +1,48 @@
+#pragma once
+// The hidden names a new file may have before it takes its path, and the
+// clean-up of those a killed run left.
+//
+// Where the file system can, a new file has no name at all until it is
+// complete (StagedFile). It gets a hidden name only for the moment between
+// being named and being moved onto its path, or, where the file system
+// cannot make nameless files, from the start. A run holds a lock on each
+// such file while it lives, so a later run can tell one a killed run left
+// (unlocked) from one another run is still writing (locked).
+
+#include <string>
+#include <string_view>
+
+#include "SystemCalls.h"
+
+namespace quennow {
+
+// A fresh name ".quennow-<16 hex digits>.tmp".
+std::string FreshTemporaryName();
+
+// Whether `name` (a name in a folder, no separator) has that form. A run
+// over a folder never takes such a file, nor does a restore.
+bool IsTemporaryName(std::string_view name);
+
+// Removes from the folder the files of that form that belong to this user
+// and that no live run holds. Does nothing where the folder cannot be
+// listed.
+void RemoveStaleTemporaries(int dir, SystemCalls& sys);
+
+// While one lives, the name is removed if the process is ended by SIGINT,
+// SIGTERM or SIGHUP before it is destroyed (InstallTemporaryCleanup).
+class RegisteredTemporary {
+ public:
+  RegisteredTemporary(int dir, const std::string& name);
+  RegisteredTemporary(const RegisteredTemporary&) = delete;
+  RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+  ~RegisteredTemporary();
+
+ private:
+  int slot_;
+};
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the registered names, then end
+// the process as the signal would have.
+void InstallTemporaryCleanup();
+
+}  // namespace quennow

@@ -1,0 +1,405 @@
+// What a run and a restore keep: every byte string that was at a file or
+// its backups before is somewhere on disk afterwards, and nothing but a
+// backup is ever taken for one. Each fault is made for real on disk where
+// the machine allows (other users, FIFOs, links, a racing program through
+// a hook at the moment it matters).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BackupRestore.h"
+#include "CodePages.h"
+#include "ConvertAll.h"
+#include "Failure.h"
+#include "FailureText.h"
+#include "FaultySystemCalls.h"
+#include "FolderWalk.h"
+#include "TempDir.h"
+#include "TemporaryNames.h"
+#include "Unprivileged.h"
+
+namespace quennow {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
+
+// Runs one file; returns the failure's text, or "" when it was done.
+std::string RunFile(const std::string& path, const RunSettings& settings = kAToB, SystemCalls& sys = SystemCalls::Real()) {
+  RunBuffers buffers;
+  try {
+    ConvertFile(testing::Gbk(), path, settings, buffers, sys);
+  } catch (const Failure& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string Restore(const std::string& path, SystemCalls& sys = SystemCalls::Real()) {
+  try {
+    RestoreBackup(path, sys);
+  } catch (const Failure& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+  return names;
+}
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+// Something at "<path>.bak" that is no backup refuses the file before
+// anything is written, naming it; the file and that thing stay as they were.
+struct InTheWayCase {
+  const char* name;
+  std::function<void(const TempDir&)> make;  // makes "f.bak"
+  const char* reason;
+  bool needsRoot;
+};
+
+class BackupInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
+
+TEST_P(BackupInTheWay, RefusesTheFileAndTouchesNothing) {
+  if (GetParam().needsRoot && !IsRoot()) GTEST_SKIP() << "needs root to make another user's file";
+  TempDir dir;
+  WriteFile(dir / "target", "elsewhere");
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  WriteFile(dir / "f", "original a");
+  GetParam().make(dir);
+  struct stat before {};
+  ASSERT_EQ(::lstat((dir / "f.bak").c_str(), &before), 0);
+  const std::set<std::string> names = Names(dir);
+
+  EXPECT_EQ(RunFile(dir / "f"), "Cannot create file \"" + (dir / "f.bak") + "\". " + GetParam().reason);
+  EXPECT_EQ(*ReadFile(dir / "f"), "original a");
+  EXPECT_EQ(Names(dir), names);
+  struct stat after {};
+  ASSERT_EQ(::lstat((dir / "f.bak").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(*ReadFile(dir / "target"), "elsewhere");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupRules, BackupInTheWay,
+    ::testing::Values(
+        InTheWayCase{"Folder", [](const TempDir& d) { ::mkdir((d / "f.bak").c_str(), 0700); },
+                     "A folder of that name is in the way", false},
+        InTheWayCase{"Fifo", [](const TempDir& d) { ::mkfifo((d / "f.bak").c_str(), 0600); },
+                     "Something of that name that is not a file is in the way", false},
+        InTheWayCase{"DanglingLink", [](const TempDir& d) { (void)!::symlink((d / "nowhere").c_str(), (d / "f.bak").c_str()); },
+                     "A link of that name is in the way", false},
+        InTheWayCase{"LinkToAFile", [](const TempDir& d) { (void)!::symlink((d / "target").c_str(), (d / "f.bak").c_str()); },
+                     "A link of that name is in the way", false},
+        InTheWayCase{"LinkToAFolder", [](const TempDir& d) { (void)!::symlink((d / "folder").c_str(), (d / "f.bak").c_str()); },
+                     "A link of that name is in the way", false},
+        InTheWayCase{"AnotherUsersFile",
+                     [](const TempDir& d) {
+                       WriteFile(d / "f.bak", "planted");
+                       (void)!::chown((d / "f.bak").c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId);
+                     },
+                     "A file of that name owned by another user is in the way", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each later run keeps what it replaces under the next number; the first
+// backup stays the original from before the first run.
+TEST(BackupRules, LaterRunsKeepWhatTheyReplace) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
+  WriteFile(dir / "f", "a hand edit");  // between runs
+  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
+  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "abb habbnd edit");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+  EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "a hand edit");
+  EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "ab habnd edit");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak", "f.1.bak", "f.2.bak"}));
+}
+
+TEST(BackupRules, SameFileTwiceInOneListKeepsBothSteps) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  const std::string paths[] = {dir / "f", dir / "f"};
+  ConvertAll(testing::Gbk(), paths, {"a", "aa", ExportFormat::ExportKeep}, nullptr);
+  EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+  EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "aa");
+}
+
+// A number taken by anything (even a folder) is passed over, never replaced.
+TEST(BackupRules, TakenNumbersArePassedOver) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  WriteFile(dir / "f.bak", "first");
+  ASSERT_EQ(::mkdir((dir / "f.1.bak").c_str(), 0700), 0);
+  ASSERT_EQ(RunFile(dir / "f"), "");
+  EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "a");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "first");
+}
+
+// Another program appends to the file while the run reads it: the run
+// refuses the file, and the appended line is in it.
+TEST(BackupRules, FileChangedWhileReadIsRefusedWithItsNewLines) {
+  class Appending : public testing::FaultySystemCalls {
+   public:
+    std::string path;
+    bool appended = false;
+    ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+      const ssize_t n = FaultySystemCalls::Pread(fd, buffer, count, offset);
+      if (!appended) {
+        appended = true;
+        const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        (void)!::write(out, "line 2\n", 7);
+        ::close(out);
+      }
+      return n;
+    }
+  };
+  TempDir dir;
+  WriteFile(dir / "f", "line 1\n");
+  Appending sys;
+  sys.path = dir / "f";
+  EXPECT_EQ(RunFile(dir / "f", {"line", "LINE", ExportFormat::ExportKeep}, sys),
+            "Cannot create file \"" + (dir / "f") + "\". The file changed while it was read; nothing was written");
+  EXPECT_EQ(*ReadFile(dir / "f"), "line 1\nline 2\n");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+// A program appending through a descriptor it holds keeps writing into
+// the original after the run: those lines are in the backup.
+TEST(BackupRules, LinesAppendedAfterTheRunGoToTheBackup) {
+  TempDir dir;
+  WriteFile(dir / "f", "a\n");
+  const int writer = ::open((dir / "f").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(RunFile(dir / "f"), "");
+  ASSERT_EQ(::write(writer, "late\n", 5), 5);
+  ::close(writer);
+  EXPECT_EQ(*ReadFile(dir / "f"), "b\n");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a\nlate\n");
+}
+
+// Restore undoes one step at a time, newest first, and keeps each undone
+// version; a backup whose file is gone is simply put back.
+TEST(BackupRules, RestoreStepsBackAndKeepsWhatItUndoes) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");  // f "ab", f.bak "a"
+  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");  // f "abb", f.1.bak "ab"
+  ASSERT_EQ(Restore(dir / "f"), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "ab");
+  EXPECT_EQ(*ReadFile(dir / "f.undone.bak"), "abb");
+  EXPECT_FALSE(Exists(dir / "f.1.bak"));
+  ASSERT_EQ(Restore(dir / "f"), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "a");
+  EXPECT_EQ(*ReadFile(dir / "f.undone.1.bak"), "ab");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.undone.bak", "f.undone.1.bak"}));
+  EXPECT_EQ(Restore(dir / "f"), "Cannot restore file \"" + (dir / "f") + "\" from \"" + (dir / "f.bak") + "\". " +
+                                    ErrorReason(ENOENT));
+}
+
+TEST(BackupRules, RestoreWithoutHardLinksKeepsWhatItUndoes) {
+  TempDir dir;
+  WriteFile(dir / "f", "now");
+  WriteFile(dir / "f.bak", "before");
+  testing::FaultySystemCalls sys;
+  sys.linkError = EPERM;
+  ASSERT_EQ(Restore(dir / "f", sys), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "before");
+  EXPECT_EQ(*ReadFile(dir / "f.undone.bak"), "now");
+}
+
+TEST(BackupRules, OrphanBackupIsRestored) {
+  TempDir dir;
+  WriteFile(dir / "f.bak", "original");
+  ASSERT_EQ(Restore(dir / "f"), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+// Only a regular file is ever put back; anything else refuses the restore
+// and the file stays as it is.
+TEST(BackupRules, RestoreTakesOnlyARegularFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+  };
+  for (const Case& c : {Case{"fifo", [](const TempDir& d) { ::mkfifo((d / "f.bak").c_str(), 0600); }},
+                        Case{"dangling link",
+                             [](const TempDir& d) { (void)!::symlink((d / "nowhere").c_str(), (d / "f.bak").c_str()); }},
+                        Case{"folder", [](const TempDir& d) { ::mkdir((d / "f.bak").c_str(), 0700); }}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", "current");
+    c.make(dir);
+    EXPECT_NE(Restore(dir / "f"), "");
+    EXPECT_EQ(*ReadFile(dir / "f"), "current");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak"}));
+  }
+}
+
+// A run killed while it held the backup name by a reservation (on a file
+// system without hard links) left an empty file without permission bits:
+// never a backup; the next run takes the name.
+TEST(BackupRules, ReservationLeftByAKilledRunIsNeverABackup) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  const int reservation = ::open((dir / "f.bak").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0);
+  ASSERT_GE(reservation, 0);
+  ::close(reservation);
+  ASSERT_EQ(RunFile(dir / "f"), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "b");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak"}));
+}
+
+// A folder swapped for a link while the run works: every step stays in the
+// folder the run opened.
+TEST(BackupRules, FolderSwappedForALinkMidRunChangesNothingElsewhere) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "user").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "victim").c_str(), 0755), 0);
+  WriteFile(dir / "user/passwd", "a");
+  WriteFile(dir / "victim/passwd", "secret");
+  testing::FaultySystemCalls sys;
+  bool swapped = false;
+  sys.beforeRename = [&](const char*, const char*) {
+    if (swapped) return;
+    swapped = true;
+    std::filesystem::rename(testing::PathOf(dir / "user"), testing::PathOf(dir / "moved"));
+    std::filesystem::create_directory_symlink(testing::PathOf(dir / "victim"), testing::PathOf(dir / "user"));
+  };
+  EXPECT_EQ(RunFile(dir / "user/passwd", kAToB, sys), "");
+  EXPECT_EQ(*ReadFile(dir / "victim/passwd"), "secret");
+  EXPECT_FALSE(Exists(dir / "victim/passwd.bak"));
+  EXPECT_EQ(*ReadFile(dir / "moved/passwd"), "b");
+  EXPECT_EQ(*ReadFile(dir / "moved/passwd.bak"), "a");
+}
+
+// A privileged run does not follow another user's link to a file that user
+// does not own: it would copy what the user may not read into their folder.
+TEST(BackupRules, PrivilegedRunRefusesAnotherUsersLinkToAFileNotTheirs) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  WriteFile(dir / "shadow", "root only a");
+  ASSERT_EQ(::chmod((dir / "shadow").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir / "shadow").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::lchown((dir / "link").c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+  EXPECT_EQ(RunFile(dir / "link"), "Cannot open file \"" + (dir / "link") + "\". " + ErrorReason(EACCES));
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"shadow", "link"}));
+}
+
+// An access control list is kept; the group bits are not widened to its mask.
+TEST(BackupRules, AccessControlListIsKept) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  ASSERT_EQ(::chmod((dir / "f").c_str(), 0640), 0);
+  // user::rw- user:65534:rw- group::r-- mask::rw- other::---, in the kernel's form.
+  const unsigned char acl[] = {2, 0, 0, 0,                                    // version
+                               1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,            // USER_OBJ rw
+                               2, 0, 6, 0, 0xfe, 0xff, 0, 0,                  // USER 65534 rw
+                               4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,            // GROUP_OBJ r
+                               0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,         // MASK rw
+                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};        // OTHER
+  if (::setxattr((dir / "f").c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0) {
+    GTEST_SKIP() << "no access control lists here: " << ErrorReason(errno);
+  }
+  ASSERT_EQ(RunFile(dir / "f"), "");
+  unsigned char kept[sizeof acl] = {};
+  ASSERT_EQ(::getxattr((dir / "f").c_str(), "system.posix_acl_access", kept, sizeof kept), static_cast<ssize_t>(sizeof acl));
+  EXPECT_EQ(std::vector<unsigned char>(kept, kept + sizeof kept), std::vector<unsigned char>(acl, acl + sizeof acl));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);  // the group bits show the mask, as before
+  EXPECT_EQ(*ReadFile(dir / "f"), "b");
+}
+
+// When the list cannot be copied, the file is refused rather than written
+// with wider access.
+TEST(BackupRules, AccessControlListThatCannotBeKeptRefusesTheFile) {
+  class NoAttributes : public testing::FaultySystemCalls {
+   public:
+    int CopyExtendedAttributes(int, int) override {
+      errno = ENOTSUP;
+      return -1;
+    }
+  };
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  NoAttributes sys;
+  EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(ENOTSUP));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+// Hidden files of a killed run: removed by the next run in that folder
+// unless a live run holds them; never taken by a walk.
+TEST(BackupRules, StaleHiddenFilesAreRemovedAndNeverTaken) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  const std::string stale = FreshTemporaryName();
+  const std::string live = FreshTemporaryName();
+  WriteFile(dir / stale, "half written");
+  WriteFile(dir / live, "being written");
+  const int holder = ::open((dir / live).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{dir / "f"});
+  ASSERT_EQ(RunFile(dir / "f"), "");
+  EXPECT_FALSE(Exists(dir / stale));
+  EXPECT_EQ(*ReadFile(dir / live), "being written");
+  ::close(holder);
+}
+
+TEST(BackupRules, TemporaryNamesHaveOneForm) {
+  EXPECT_TRUE(IsTemporaryName(FreshTemporaryName()));
+  for (const char* name : {".quennow-0123456789abcdef.tmp"}) EXPECT_TRUE(IsTemporaryName(name)) << name;
+  for (const char* name : {".quennow-0123456789abcdeg.tmp", ".quennow-0123456789abcde.tmp", "quennow-0123456789abcdef.tmp",
+                           ".quennow-0123456789abcdef.tmpx", ".quennow-0123456789ABCDEF.tmp"}) {
+    EXPECT_FALSE(IsTemporaryName(name)) << name;
+  }
+}
+
+// With --sync the new file and the folder are flushed; a flush that fails
+// refuses the file and leaves the original.
+TEST(BackupRules, DurableRunFlushesAndAFailedFlushRefuses) {
+  class FailingSync : public testing::FaultySystemCalls {
+   public:
+    int syncs = 0;
+    int Fsync(int) override {
+      ++syncs;
+      errno = EIO;
+      return -1;
+    }
+  };
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  FailingSync sys;
+  RunSettings durable = kAToB;
+  durable.durable = true;
+  EXPECT_EQ(RunFile(dir / "f", durable, sys), "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(EIO));
+  EXPECT_EQ(sys.syncs, 1);
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+  EXPECT_EQ(RunFile(dir / "f", durable), "");
+  EXPECT_EQ(*ReadFile(dir / "f"), "b");
+}
+
+}  // namespace
+}  // namespace quennow
