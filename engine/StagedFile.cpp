@@ -74,8 +74,10 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
 }
 
 StagedFile::~StagedFile() {
+  // Closed first: Windows removes no file that is open. A file without a
+  // name vanishes as it is closed.
+  file_.Reset(-1);
   if (!placed_ && !name_.empty()) (void)sys_.Unlinkat(site_.Folder(), name_.c_str());
-  // A file without a name vanishes as it is closed.
 }
 
 void StagedFile::Write(const char* data, std::size_t size) {

@@ -93,9 +93,9 @@ constexpr DWORD kMaxChunk = 1u << 30;
 
 }  // namespace
 
-int SystemCalls::Open(const char* path, int flags, mode_t) {
-  std::wstring wide;
-  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+namespace {
+
+int OpenWide(const std::wstring& wide, int flags) {
   const bool create = (flags & O_CREAT) != 0;
   // Reading lets other programs go on reading and writing the file; while
   // one is written nobody else may open it. No FILE_SHARE_DELETE: the file
@@ -109,6 +109,14 @@ int SystemCalls::Open(const char* path, int flags, mode_t) {
       ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
   return Handles().Add(h);
+}
+
+}  // namespace
+
+int SystemCalls::Open(const char* path, int flags, mode_t) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);
+  return OpenWide(wide, flags);
 }
 
 int SystemCalls::Fstat(int fd, struct stat* st) {
@@ -219,11 +227,11 @@ int SystemCalls::OpenFolder(const char* path) {
   return Handles().Add(h, path);
 }
 
-int SystemCalls::Openat(int dir, const char* name, int flags, mode_t mode) {
+int SystemCalls::Openat(int dir, const char* name, int flags, mode_t) {
+  if (*name == '\0') return FailWith(ERROR_PATH_NOT_FOUND);  // not the folder itself
   std::wstring wide;
   if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
-  return Open(Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size())).c_str(),
-              flags, mode);
+  return OpenWide(wide, flags);
 }
 
 // What the name itself is, without opening it: a folder, a link (any
@@ -257,17 +265,25 @@ int SystemCalls::LinkUnnamed(int, int, const char*) {
   return -1;
 }
 
-int SystemCalls::Renameat2(int dir, const char* from, const char* to, unsigned flags) {
-  if (flags != RENAME_NOREPLACE) {
-    errno = ENOSYS;  // no exchange of two names
-    return -1;
-  }
+namespace {
+
+int MoveNoReplace(int dir, const char* from, const char* to) {
   std::wstring wideFrom;
   std::wstring wideTo;
   if (!WideName(dir, from, wideFrom) || !WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
   // Without MOVEFILE_REPLACE_EXISTING an existing target fails the move.
   if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0)) return FailWith(::GetLastError());
   return 0;
+}
+
+}  // namespace
+
+int SystemCalls::Renameat2(int dir, const char* from, const char* to, unsigned flags) {
+  if (flags != RENAME_NOREPLACE) {
+    errno = ENOSYS;  // no exchange of two names
+    return -1;
+  }
+  return MoveNoReplace(dir, from, to);
 }
 
 int SystemCalls::Renameat(int dir, const char* from, const char* to) {
@@ -278,18 +294,14 @@ int SystemCalls::Renameat(int dir, const char* from, const char* to) {
   return 0;
 }
 
-int SystemCalls::Linkat(int dir, const char* from, const char* to) {
-  std::wstring wideFrom;
-  std::wstring wideTo;
-  if (!WideName(dir, from, wideFrom) || !WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
-  if (::CreateHardLinkW(wideTo.c_str(), wideFrom.c_str(), nullptr)) return 0;
-  const DWORD code = ::GetLastError();
-  // FAT and network drives have no hard links: the caller renames instead.
-  if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_NOT_SAME_DEVICE) {
-    errno = ENOTSUP;
-    return -1;
-  }
-  return FailWith(code);
+// A run on Windows moves names with MoveFileExW alone: a file that is
+// renamed keeps its attributes, its access list and its alternate streams,
+// which a second name would share with the file that then replaces the path
+// only on NTFS. The callers rename instead, and put a name back when the
+// step after it fails.
+int SystemCalls::Linkat(int, const char*, const char*) {
+  errno = ENOTSUP;
+  return -1;
 }
 
 int SystemCalls::Unlinkat(int dir, const char* name) {
@@ -300,7 +312,7 @@ int SystemCalls::Unlinkat(int dir, const char* name) {
 
 int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
   // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
-  return Renameat2(dir, from, to, RENAME_NOREPLACE);
+  return MoveNoReplace(dir, from, to);
 }
 
 bool LinkUnsupported(int error) { return error == ENOTSUP || error == ENOSYS || error == EPERM; }
@@ -330,6 +342,8 @@ SystemCalls& SystemCalls::Real() {
 
 int ErrorNumberFromWin32(DWORD code) {
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return EEXIST;
+  // Named the same way back (Win32CodeOfErrorNumber), so the text is the system's.
+  if (code == ERROR_FILE_NOT_FOUND) return ENOENT;
   return kWin32ErrorTag | static_cast<int>(code & 0x0FFFFFFF);
 }
 

@@ -15,7 +15,7 @@ namespace quennow {
 inline constexpr int kWin32ErrorTag = 0x20000000;
 
 // The error number for a Win32 error code. The codes for an existing name
-// become EEXIST, which the engine's callers test for.
+// become EEXIST and a missing file ENOENT, which the engine's callers test for.
 int ErrorNumberFromWin32(DWORD code);
 
 // The Win32 error code an error number stands for (0 when there is none).

@@ -157,6 +157,7 @@ TEST(ConvertAll, CreateFailingLeavesTheFileUntouched) {
   EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
 
+#ifndef _WIN32  // nameless files, hard links and renameat2
 // The last step failing leaves the original at its path and nothing else:
 // with hard links the path never lost it; without, it is put back.
 TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
@@ -194,6 +195,7 @@ TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
     EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
   }
 }
+#endif
 
 TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
   TempDir dir;
