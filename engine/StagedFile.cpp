@@ -18,14 +18,19 @@
 namespace quennow {
 namespace {
 
-// Opens a new file under a fresh hidden name; EEXIST only means the name
-// was taken.
-int CreateExclusively(SystemCalls& sys, int dir, mode_t mode, std::string& name) {
+// Opens a new file under a fresh hidden name, registered for removal on a
+// signal before it exists, so that no moment is left in which a signal
+// could leave it behind; EEXIST only means the name was taken.
+int CreateExclusively(SystemCalls& sys, int dir, mode_t mode, std::string& name,
+                      std::optional<RegisteredTemporary>& registered) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     name = FreshTemporaryName();
+    registered.emplace(dir, name);
     const int fd = sys.Openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    registered.reset();
+    if (errno != EEXIST) return -1;
   }
   return -1;  // errno is EEXIST
 }
@@ -54,8 +59,7 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
   const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
   int fd = sys.OpenUnnamed(site.Folder(), createMode);
   if (fd < 0 && UnnamedUnsupported(errno)) {
-    fd = CreateExclusively(sys, site.Folder(), createMode, name_);
-    if (fd >= 0) registered_.emplace(site.Folder(), name_);
+    fd = CreateExclusively(sys, site.Folder(), createMode, name_, registered_);
   }
   if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
@@ -136,11 +140,13 @@ int StagedFile::PlaceAs(const std::string& name, bool replace) {
     std::string hidden;
     for (int attempt = 0;; ++attempt) {
       hidden = FreshTemporaryName();
+      registered_.emplace(dir, hidden);
       if (sys_.LinkUnnamed(file_.Get(), dir, hidden.c_str()) == 0) break;
-      if (errno != EEXIST || attempt == 100) return errno;
+      const int error = errno;
+      registered_.reset();
+      if (error != EEXIST || attempt == 100) return error;
     }
     name_ = hidden;
-    registered_.emplace(dir, name_);
   }
   const int result =
       replace ? sys_.Renameat(dir, name_.c_str(), name.c_str()) : sys_.RenameNoReplace(dir, name_.c_str(), name.c_str());
