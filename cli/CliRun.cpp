@@ -84,6 +84,7 @@ void CheckOutput(std::ostream& out) {
 struct RunFile {
   std::string path;
   bool walked = false;  // found in a folder, not named on the command line
+  std::string failure;  // why a part of a folder could not be walked; empty for a file
 };
 
 // The files of the run: each FILE as given, folders walked under -R.
@@ -91,15 +92,19 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options) {
   std::vector<RunFile> files;
   for (const std::string& given : options.files) {
     if (!options.recursive || !IsFolder(given)) {
-      files.push_back({given, false});
+      files.push_back({given, false, {}});
       continue;
     }
-    for (std::string& file : FilesUnder(given)) {
-      const std::string name = file.substr(file.find_last_of('/') + 1);
+    for (WalkEntry& entry : WalkFolder(given)) {
+      if (!entry.failure.empty()) {  // never chosen away by name: what it holds is unknown
+        files.push_back({std::move(entry.path), true, std::move(entry.failure)});
+        continue;
+      }
+      const std::string name = entry.path.substr(entry.path.find_last_of('/') + 1);
       bool take = options.includes.empty();
       for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
       for (const std::string& glob : options.excludes) take = take && !MatchesGlob(name, glob);
-      if (take) files.push_back({std::move(file), true});
+      if (take) files.push_back({std::move(entry.path), true, {}});
     }
   }
   return files;
@@ -119,7 +124,7 @@ class Report {
  public:
   Report(const CliOptions& options, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
          std::size_t total)
-      : options_(options), out_(out), err_(err), total_(total) {
+      : options_(options), out_(out), err_(err), total_(total), outIsTerminal_(terminal.outIsTerminal) {
     progress_ = terminal.errIsTerminal && !terminal.dumb && !options.quiet && total > 1;
     summary_ = !options.quiet && (options.summary || options.keepGoing || (terminal.errIsTerminal && total > 1));
   }
@@ -140,15 +145,15 @@ class Report {
     const char* read = EncodingName(outcome.read, outcome.mark, options_.codePage);
     const char* stored = EncodingName(outcome.stored, MarkKind::MarkNone, options_.codePage);
     if (options_.json) {
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
            << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
            << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false") << "}\n";
     } else if (options_.dryRun) {
-      out_ << "WOULD\t" << path << "\t" << read << ", " << outcome.occurrences
+      out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
            << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
            << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + read) << "\n";
     } else {
-      out_ << "OK\t" << path << "\n";
+      out_ << "OK\t" << Shown(path) << "\n";
     }
     CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
@@ -162,10 +167,10 @@ class Report {
     errno = 0;
     ++files_;
     if (options_.json) {
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
            << "\"}\n";
     } else {
-      out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << path << "\n";
+      out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << Shown(path) << "\n";
     }
     CheckOutput(out_);
   }
@@ -175,7 +180,8 @@ class Report {
     failed_.push_back(path);
     if (options_.json) {
       errno = 0;
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"failed\",\"message\":" << JsonString(message)
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"failed\",\"message\":"
+           << JsonString(EscapeForDisplay(message))
            << "}\n";
       CheckOutput(out_);
     }
@@ -197,6 +203,10 @@ class Report {
 
   bool AnyFailed() const { return !failed_.empty(); }
 
+  // Scripts get a name's exact bytes; a terminal never gets its control
+  // characters (a name may hold an escape sequence).
+  std::string Shown(const std::string& path) const { return outIsTerminal_ ? EscapeForDisplay(path) : path; }
+
   // The progress line goes before anything else is printed, so that no
   // line runs into it where stdout and stderr share the terminal.
   void ClearProgress() {
@@ -209,6 +219,7 @@ class Report {
   std::ostream& out_;
   std::ostream& err_;
   std::size_t total_;
+  bool outIsTerminal_;
   bool progress_ = false;
   bool summary_ = false;
   bool shown_ = false;
@@ -244,6 +255,12 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
                             options.format != ExportFormat::ExportKeep)) {
       throw UsageError{"--restore takes no text to find or replace and no export format"};
     }
+    if (options.find.empty() && !options.replace.empty()) {
+      throw UsageError{"a replacement text needs a text to find (-f)"};
+    }
+    if (!options.recursive && (!options.includes.empty() || !options.excludes.empty())) {
+      throw UsageError{"--include and --exclude choose files in folders: they need -R"};
+    }
     try {
       page = AnsiCodePage::Open(options.codePage);
     } catch (const Failure&) {
@@ -263,10 +280,23 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   const auto started = std::chrono::steady_clock::now();
   const std::vector<RunFile> files = FilesOfRun(options);
   report.emplace(options, out, err, terminal, files.size());
+  if (!options.keepGoing) {
+    // A folder that cannot be walked whole ends the run before any file is touched.
+    for (const RunFile& file : files) {
+      if (file.failure.empty()) continue;
+      report->Failed(file.path, file.failure);
+      report->Finish(std::chrono::steady_clock::now() - started);
+      return CliExitFailure;
+    }
+  }
   RunBuffers buffers;  // one set for the whole run
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i].path;
     report->Starting(i, path);
+    if (!files[i].failure.empty()) {
+      report->Failed(path, files[i].failure);
+      continue;
+    }
     FileOutcome outcome;
     try {
       if (options.restore) {

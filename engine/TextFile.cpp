@@ -42,6 +42,8 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys, ByteText*
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   OpenedTextFile opened(FileDescriptor(sys, sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0)));
   const int fd = opened.file.Get();
+  // ENXIO: a socket (or a device without its driver), which open() cannot read.
+  if (fd < 0 && errno == ENXIO) throw Failure(CannotOpenText(path, "Not a regular file", sys));
   if (fd < 0) throw Failure(CannotOpenText(path, errno, sys));
   struct stat st {};
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
