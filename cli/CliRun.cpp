@@ -181,8 +181,7 @@ class Report {
     if (options_.json) {
       errno = 0;
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"failed\",\"message\":"
-           << JsonString(EscapeForDisplay(message))
-           << "}\n";
+           << JsonString(EscapeForDisplay(message)) << "}\n";
       CheckOutput(out_);
     }
     err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
