@@ -30,7 +30,7 @@ constexpr const char* kHelp =
     "on later ones; no backup is ever replaced.\n"
     "\n"
     "  -f, --find TEXT      text to find (UTF-8); empty: no replacement\n"
-    "  -r, --replace TEXT   text put in its place (UTF-8)\n"
+    "  -r, --replace TEXT   text put in its place (UTF-8); needs -f\n"
     "  -e, --export FORMAT  keep (default); gbk (also cp936): UTF-8 and UTF-16 files\n"
     "                       to the code page; utf8 (also utf-8): the others to UTF-8\n"
     "      --codepage N     the code page of non-UTF-8 files (default 936, GBK)\n"
@@ -42,8 +42,8 @@ constexpr const char* kHelp =
     "  -R, --recursive      a FILE that is a folder stands for the files in it and\n"
     "                       its subfolders, in name order (never *.bak, never\n"
     "                       through a link to a folder)\n"
-    "      --include GLOB   in folders, take only names matching GLOB (repeatable)\n"
-    "      --exclude GLOB   in folders, leave out names matching GLOB (repeatable)\n"
+    "      --include GLOB   with -R, take only names matching GLOB (repeatable)\n"
+    "      --exclude GLOB   with -R, leave out names matching GLOB (repeatable)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
     "      --restore        undo the last run on each FILE: its newest backup goes\n"
     "                       back, what FILE held is kept as FILE.undone.bak\n"
@@ -88,6 +88,7 @@ void CheckOutput(std::ostream& out) {
 struct RunFile {
   std::string path;
   bool walked = false;  // found in a folder, not named on the command line
+  std::string failure;  // why a part of a folder could not be walked; empty for a file
 };
 
 // The files of the run: each FILE as given, folders walked under -R.
@@ -95,15 +96,19 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options) {
   std::vector<RunFile> files;
   for (const std::string& given : options.files) {
     if (!options.recursive || !IsFolder(given)) {
-      files.push_back({given, false});
+      files.push_back({given, false, {}});
       continue;
     }
-    for (std::string& file : options.restore ? RestoreTargetsUnder(given) : FilesUnder(given)) {
-      const std::string name = file.substr(file.find_last_of('/') + 1);
+    for (WalkEntry& entry : WalkFolder(given, options.restore ? WalkFor::Restore : WalkFor::Run)) {
+      if (!entry.failure.empty()) {  // never chosen away by name: what it holds is unknown
+        files.push_back({std::move(entry.path), true, std::move(entry.failure)});
+        continue;
+      }
+      const std::string name = entry.path.substr(entry.path.find_last_of('/') + 1);
       bool take = options.includes.empty();
       for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
       for (const std::string& glob : options.excludes) take = take && !MatchesGlob(name, glob);
-      if (take) files.push_back({std::move(file), true});
+      if (take) files.push_back({std::move(entry.path), true, {}});
     }
   }
   return files;
@@ -123,7 +128,7 @@ class Report {
  public:
   Report(const CliOptions& options, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
          std::size_t total)
-      : options_(options), out_(out), err_(err), total_(total) {
+      : options_(options), out_(out), err_(err), total_(total), outIsTerminal_(terminal.outIsTerminal) {
     progress_ = terminal.errIsTerminal && !terminal.dumb && !options.quiet && total > 1;
     summary_ = !options.quiet && (options.summary || options.keepGoing || (terminal.errIsTerminal && total > 1));
   }
@@ -144,15 +149,15 @@ class Report {
     const char* read = EncodingName(outcome.read, outcome.mark, options_.codePage);
     const char* stored = EncodingName(outcome.stored, MarkKind::MarkNone, options_.codePage);
     if (options_.json) {
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
            << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
            << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false") << "}\n";
     } else if (options_.dryRun) {
-      out_ << "WOULD\t" << path << "\t" << read << ", " << outcome.occurrences
+      out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
            << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
            << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + read) << "\n";
     } else {
-      out_ << "OK\t" << path << "\n";
+      out_ << "OK\t" << Shown(path) << "\n";
     }
     CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
@@ -166,10 +171,10 @@ class Report {
     errno = 0;
     ++files_;
     if (options_.json) {
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-restore" : "restored")
            << "\"}\n";
     } else {
-      out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << path << "\n";
+      out_ << (options_.dryRun ? "WOULD RESTORE\t" : "RESTORED\t") << Shown(path) << "\n";
     }
     CheckOutput(out_);
   }
@@ -179,8 +184,8 @@ class Report {
     failed_.push_back(path);
     if (options_.json) {
       errno = 0;
-      out_ << "{\"path\":" << JsonString(path) << ",\"status\":\"failed\",\"message\":" << JsonString(message)
-           << "}\n";
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"failed\",\"message\":"
+           << JsonString(EscapeForDisplay(message)) << "}\n";
       CheckOutput(out_);
     }
     err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
@@ -201,6 +206,10 @@ class Report {
 
   bool AnyFailed() const { return !failed_.empty(); }
 
+  // Scripts get a name's exact bytes; a terminal never gets its control
+  // characters (a name may hold an escape sequence).
+  std::string Shown(const std::string& path) const { return outIsTerminal_ ? EscapeForDisplay(path) : path; }
+
   // The progress line goes before anything else is printed, so that no
   // line runs into it where stdout and stderr share the terminal.
   void ClearProgress() {
@@ -213,6 +222,7 @@ class Report {
   std::ostream& out_;
   std::ostream& err_;
   std::size_t total_;
+  bool outIsTerminal_;
   bool progress_ = false;
   bool summary_ = false;
   bool shown_ = false;
@@ -248,6 +258,12 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
                             options.format != ExportFormat::ExportKeep)) {
       throw UsageError{"--restore takes no text to find or replace and no export format"};
     }
+    if (options.find.empty() && !options.replace.empty()) {
+      throw UsageError{"a replacement text needs a text to find (-f)"};
+    }
+    if (!options.recursive && (!options.includes.empty() || !options.excludes.empty())) {
+      throw UsageError{"--include and --exclude choose files in folders: they need -R"};
+    }
     try {
       page = AnsiCodePage::Open(options.codePage);
     } catch (const Failure&) {
@@ -269,16 +285,31 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::vector<RunFile> files = FilesOfRun(options);
   if (options.restore && options.recursive) {
     // Under -R, a file found without a backup was never run on: nothing to undo.
-    std::erase_if(files, [&](const RunFile& file) { return file.walked && !HasBackup(file.path, sys); });
+    std::erase_if(files, [&](const RunFile& file) {
+      return file.walked && file.failure.empty() && !HasBackup(file.path, sys);
+    });
     if (!options.quiet) {
       err << "quennow-cli: " << files.size() << (files.size() == 1 ? " file" : " files") << " to restore\n";
     }
   }
   report.emplace(options, out, err, terminal, files.size());
+  if (!options.keepGoing) {
+    // A folder that cannot be walked whole ends the run before any file is touched.
+    for (const RunFile& file : files) {
+      if (file.failure.empty()) continue;
+      report->Failed(file.path, file.failure);
+      report->Finish(std::chrono::steady_clock::now() - started);
+      return CliExitFailure;
+    }
+  }
   RunBuffers buffers;  // one set for the whole run
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i].path;
     report->Starting(i, path);
+    if (!files[i].failure.empty()) {
+      report->Failed(path, files[i].failure);
+      continue;
+    }
     FileOutcome outcome;
     try {
       if (options.restore) {

@@ -19,6 +19,7 @@ enum CliExit : int {
 struct CliTerminal {
   bool errIsTerminal = false;  // a progress line and the summary are drawn only on a terminal
   bool dumb = false;           // TERM=dumb: the terminal cannot clear a line
+  bool outIsTerminal = false;  // names on stdout get their control characters escaped
 };
 
 // `args` are the arguments after the program's name, byte for byte. Any

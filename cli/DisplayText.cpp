@@ -13,6 +13,15 @@ void AppendHex(std::string& out, unsigned char b) {
   out += hex;
 }
 
+void AppendUnicodeEscape(std::string& out, unsigned code) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", code);
+  out += escape;
+}
+
+// U+0080..U+009F: C2 80..C2 9F.
+bool IsC1Control(const unsigned char* c) { return c[0] == 0xC2 && c[1] < 0xA0; }
+
 // One element of a pattern at p against character c; advances p past it.
 bool MatchOne(std::string_view pattern, std::size_t& p, char c) {
   if (pattern[p] == '?') {
@@ -52,7 +61,11 @@ std::string EscapeForDisplay(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t length = StrictUtf8Length(s, i, text.size());
-    if (length == 0 || s[i] < 0x20 || s[i] == 0x7F) {
+    if (length == 2 && IsC1Control(s + i)) {
+      AppendHex(out, s[i]);
+      AppendHex(out, s[i + 1]);
+      i += 2;
+    } else if (length == 0 || s[i] < 0x20 || s[i] == 0x7F) {
       AppendHex(out, s[i]);
       ++i;
     } else {
@@ -64,12 +77,50 @@ std::string EscapeForDisplay(std::string_view text) {
 }
 
 std::string JsonString(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::string out = "\"";
-  for (char c : EscapeForDisplay(text)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = StrictUtf8Length(s, i, text.size());
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    const unsigned char c = s[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendUnicodeEscape(out, c);
+    } else if (length == 2 && IsC1Control(s + i)) {
+      AppendUnicodeEscape(out, s[i + 1]);
+    } else if (length == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9)) {
+      AppendUnicodeEscape(out, s[i + 2] == 0xA8 ? 0x2028 : 0x2029);  // line and paragraph separators
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
   }
   return out + "\"";
+}
+
+std::string JsonPathMembers(std::string_view path) {
+  std::string members = "\"path\":" + JsonString(path);
+  if (CheckStrictUtf8(path.data(), path.size()).wellFormed) return members;
+  members += ",\"path-bytes\":\"";
+  for (const char c : path) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    members += hex;
+  }
+  return members + "\"";
 }
 
 bool MatchesGlob(std::string_view name, std::string_view pattern) {

@@ -32,7 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const int code = quennow::RunCli(args, out, err, {progress});
+  const int code = quennow::RunCli(args, out, err, {progress, false, outBuffer.IsConsole()});
   out.flush();
   err.flush();
   return code;

@@ -6,9 +6,14 @@
 
 namespace quennow {
 
-enum class EntryKind { Folder, File, Other };
+// Unknown: the system cannot say what the name is; the walk must not pass
+// it over in silence.
+enum class EntryKind { Folder, File, Other, Unknown };
 
-// What the name itself is, a link not followed: a link is Other.
-EntryKind OwnKindOf(const std::string& path);
+// What the name itself is, a link not followed: a link is Other, and so is a
+// name gone since its folder was read. For Unknown, `error` is set to the
+// errno value that says why (EACCES: the folder may be listed but not
+// searched; ENAMETOOLONG: the path is over the system's limit).
+EntryKind OwnKindOf(const std::string& path, int& error);
 
 }  // namespace quennow

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "Failure.h"
-#include "FailureText.h"
 #include "FolderEntries.h"
 #include "FolderWalk.h"
 
@@ -19,7 +18,7 @@ struct DirCloser {
 };
 
 [[noreturn]] void ThrowCannotOpenFolder(const std::string& folder, int errorNumber) {
-  throw Failure("Cannot open folder \"" + FullPath(folder, SystemCalls::Real()) + "\". " + ErrorReason(errorNumber));
+  throw Failure(CannotOpenFolderText(folder, errorNumber));
 }
 
 }  // namespace
@@ -42,9 +41,13 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-EntryKind OwnKindOf(const std::string& path) {
+EntryKind OwnKindOf(const std::string& path, int& error) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return EntryKind::Other;  // gone since the folder was read
+    error = errno;
+    return EntryKind::Unknown;
+  }
   if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
   return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
 }

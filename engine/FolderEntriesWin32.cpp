@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "Failure.h"
-#include "FailureText.h"
 #include "FolderEntries.h"
 #include "FolderWalk.h"
 #include "SystemErrorWin32.h"
@@ -26,8 +25,7 @@ std::wstring Wide(const std::string& path) {
 }
 
 [[noreturn]] void ThrowCannotOpenFolder(const std::string& folder, DWORD code) {
-  throw Failure("Cannot open folder \"" + FullPath(folder, SystemCalls::Real()) + "\". " +
-                ErrorReason(ErrorNumberFromWin32(code)));
+  throw Failure(CannotOpenFolderText(folder, ErrorNumberFromWin32(code)));
 }
 
 }  // namespace
@@ -48,11 +46,15 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-EntryKind OwnKindOf(const std::string& path) {
+EntryKind OwnKindOf(const std::string& path, int& error) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return EntryKind::Other;  // gone, or a link or junction: not followed
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return EntryKind::Other;  // gone
+    error = ErrorNumberFromWin32(code);
+    return EntryKind::Unknown;
   }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Other;  // a link or junction: not followed
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
 }
 

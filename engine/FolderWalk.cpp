@@ -1,9 +1,13 @@
 #include "FolderWalk.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 #include <set>
 #include <string_view>
 
+#include "Failure.h"
+#include "FailureText.h"
 #include "FolderEntries.h"
 #include "TemporaryNames.h"
 
@@ -26,47 +30,70 @@ std::string FileOfBackup(std::string_view name) {
   return std::string(name);
 }
 
-void AddFilesOf(const std::string& folder, bool orphans, std::vector<std::string>& files) {
-  const std::vector<std::string> names = NamesIn(folder);
+void AddFilesOf(const std::string& folder, WalkFor purpose, std::vector<WalkEntry>& entries) {
+  std::vector<std::string> names;
+  try {
+    names = NamesIn(folder);
+  } catch (const Failure&) {
+    entries.push_back({folder, UserMessageOf(std::current_exception())});
+    return;
+  }
   std::set<std::string> gone;  // files known only by their backups
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);
-    switch (OwnKindOf(path)) {
+    int error = 0;
+    switch (OwnKindOf(path, error)) {
       case EntryKind::Folder:
-        AddFilesOf(path, orphans, files);
+        AddFilesOf(path, purpose, entries);
         break;
       case EntryKind::File:
-        if (!EndsWithBak(name) && !IsTemporaryName(name)) files.push_back(path);
-        if (orphans && EndsWithBak(name)) {
+        if (!EndsWithBak(name) && !IsTemporaryName(name)) entries.push_back({path, {}});
+        if (purpose == WalkFor::Restore && EndsWithBak(name)) {
           const std::string file = FileOfBackup(name);
           if (!file.empty() && !std::binary_search(names.begin(), names.end(), file)) gone.insert(file);
         }
         break;
       case EntryKind::Other:  // links, devices, and names gone since the folder was read
         break;
+      case EntryKind::Unknown:
+        // Without search permission every name of the folder fails alike:
+        // the folder is named once, as one that cannot be read is.
+        if (error == EACCES) {
+          entries.push_back({folder, CannotOpenFolderText(folder, error)});
+          return;
+        }
+        entries.push_back({path, CannotOpenText(path, error, SystemCalls::Real())});
+        break;
     }
   }
-  // In name order among the files of this folder's level.
-  for (const std::string& file : gone) files.push_back(JoinPath(folder, file));
+  // In name order, after the files of this folder's level.
+  for (const std::string& file : gone) entries.push_back({JoinPath(folder, file), {}});
 }
 
 }  // namespace
 
-std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  AddFilesOf(folder, false, files);
-  return files;
+std::vector<WalkEntry> WalkFolder(const std::string& folder, WalkFor purpose) {
+  std::vector<WalkEntry> entries;
+  AddFilesOf(folder, purpose, entries);
+  return entries;
 }
 
-std::vector<std::string> RestoreTargetsUnder(const std::string& folder) {
+std::vector<std::string> FilesUnder(const std::string& folder) {
   std::vector<std::string> files;
-  AddFilesOf(folder, true, files);
+  for (WalkEntry& entry : WalkFolder(folder)) {
+    if (!entry.failure.empty()) throw Failure(entry.failure);
+    files.push_back(std::move(entry.path));
+  }
   return files;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string CannotOpenFolderText(const std::string& folder, int errorNumber) {
+  return "Cannot open folder \"" + FullPath(folder, SystemCalls::Real()) + "\". " + ErrorReason(errorNumber);
 }
 
 }  // namespace quennow

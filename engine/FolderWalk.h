@@ -12,23 +12,42 @@ namespace quennow {
 // cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+// One thing a folder walk met: a file to take, or a part of the folder that
+// could not be walked, with the message that says why.
+struct WalkEntry {
+  std::string path;
+  std::string failure;  // empty for a file
+};
+
+// What a walk is for: a run takes the files; a restore also takes the files
+// that are gone but whose backups are there ("<name>.bak",
+// "<name>.<number>.bak"; not what a restore kept), after the files of
+// their folder.
+enum class WalkFor { Run, Restore };
+
 // The regular files inside `folder` and inside its subfolders, depth first
 // and in byte order of the names at each level, leaving out "*.bak" backups
-// (a run over them would back up its own backups). Links inside the folder
+// (a run over them would back up its own backups) and the hidden files of
+// runs at work (TemporaryNames.h). Links inside the folder
 // are not followed: a link cycle cannot trap the walk, and a run never
-// reaches outside what it was given. Throws Failure when a folder cannot be
-// read, before anything is done with the files.
-std::vector<std::string> FilesUnder(const std::string& folder);
+// reaches outside what it was given. What cannot be walked comes as a
+// failure in its place and the walk goes on past it: a folder that cannot be
+// read, or that may be listed but not searched (named once, for all its
+// names), and a name whose path is over the system's limit. Nothing inside
+// is ever passed over without a word.
+std::vector<WalkEntry> WalkFolder(const std::string& folder, WalkFor purpose = WalkFor::Run);
 
-// FilesUnder, and the files that are gone but whose backups are there
-// ("<name>.bak", "<name>.<number>.bak"; not what a restore kept), after
-// the files of their folder: what a restore over the folder takes.
-std::vector<std::string> RestoreTargetsUnder(const std::string& folder);
+// The files of WalkFolder(folder). Throws the walk's first failure as a
+// Failure, before anything is done with the files.
+std::vector<std::string> FilesUnder(const std::string& folder);
 
 // Whether `path` is a folder, or a link to one.
 bool IsFolder(const std::string& path);
 
 // `folder` and `name` joined by one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// "Cannot open folder "<full path>". <reason>", for an errno value.
+std::string CannotOpenFolderText(const std::string& folder, int errorNumber);
 
 }  // namespace quennow

@@ -62,6 +62,8 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   OpenedTextFile opened(FileDescriptor(
       sys, sys.Openat(site.Folder(), site.Leaf().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0)));
   const int fd = opened.file.Get();
+  // ENXIO: a socket (or a device without its driver), which open() cannot read.
+  if (fd < 0 && errno == ENXIO) throw Failure(CannotOpenText(path, "Not a regular file", sys));
   if (fd < 0) throw Failure(CannotOpenText(path, errno, sys));
   struct stat st {};
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));

@@ -1,16 +1,22 @@
 // quennow-cli's batch features: preview, JSON, folders, keep-going, undo,
 // the summary and the progress line.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
 #include "CliRun.h"
 #include "DisplayText.h"
+#include "FailureText.h"
 #include "CliInProcess.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 namespace quennow {
 namespace {
@@ -69,15 +75,70 @@ TEST(CliBatch, JsonGivesOneObjectPerFile) {
   WriteFile(odd, "ab");
   const CliResult r = Cli({"--json", "--keep-going", "-n", "-f", "b", "-r", "c", dir / "a.txt", odd, dir / "no"});
   EXPECT_EQ(r.exit, 1);
-  const std::string odd_shown = dir / "\\\\xB2\\\\xE2.txt";
+  // The odd name: readable in "path", exact in "path-bytes".
+  std::string oddHex = testing::ToHex(odd);
+  std::erase(oddHex, ' ');
   EXPECT_EQ(r.out, "{\"path\":\"" + (dir / "a.txt") +
                        "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
                        "\"stored-as\":\"GBK\",\"converted\":false}\n"
-                       "{\"path\":\"" + odd_shown +
+                       "{\"path\":\"" + (dir / "\uFFFD\uFFFD.txt") + "\",\"path-bytes\":\"" + oddHex +
                        "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
                        "\"stored-as\":\"GBK\",\"converted\":false}\n"
                        "{\"path\":\"" + (dir / "no") + "\",\"status\":\"failed\",\"message\":\"Cannot open file \\\"" +
                        (dir / "no") + "\\\". No such file or directory\"}\n");
+}
+
+// The names of the fault seen: a newline and the four characters \x0A.
+TEST(CliBatch, JsonNamesThatLookAlikeStayApart) {
+  TempDir dir;
+  WriteFile(dir / "a\nb", "x");
+  WriteFile(dir / "a\\x0Ab", "x");
+  const CliResult r = Cli({"--json", dir / "a\nb", dir / "a\\x0Ab"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const std::string rest = "\",\"status\":\"written\",\"encoding\":\"GBK\",\"occurrences\":0,"
+                           "\"stored-as\":\"GBK\",\"converted\":false}\n";
+  EXPECT_EQ(r.out, "{\"path\":\"" + (dir / "a\\nb") + rest + "{\"path\":\"" + (dir / "a\\\\x0Ab") + rest);
+}
+
+struct JsonNameCase {
+  const char* name;
+  std::string path;
+  std::string members;
+};
+
+class JsonNames : public ::testing::TestWithParam<JsonNameCase> {};
+
+TEST_P(JsonNames, UseJsonEscapesAndGiveOddBytesExactly) {
+  EXPECT_EQ(JsonPathMembers(GetParam().path), GetParam().members);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliBatch, JsonNames,
+    ::testing::Values(
+        JsonNameCase{"Utf8Kept", "测试/a b.txt", "\"path\":\"测试/a b.txt\""},
+        JsonNameCase{"QuoteAndBackslash", "a\"b\\c", "\"path\":\"a\\\"b\\\\c\""},
+        JsonNameCase{"ShortEscapes", "a\nb\tc\rd", "\"path\":\"a\\nb\\tc\\rd\""},
+        JsonNameCase{"OtherControls", "\x01\x1b\x7f", "\"path\":\"\\u0001\\u001b\\u007f\""},
+        // C1 controls and the separators JavaScript takes for line ends.
+        JsonNameCase{"C1AndSeparators", "\u009B\u2028\u2029", "\"path\":\"\\u009b\\u2028\\u2029\""},
+        JsonNameCase{"GbkName", Hex("B2 E2") + ".txt", "\"path\":\"\uFFFD\uFFFD.txt\",\"path-bytes\":\"B2E22E747874\""},
+        JsonNameCase{"CutUtf8", "\xE4\xB8", "\"path\":\"\uFFFD\uFFFD\",\"path-bytes\":\"E4B8\""},
+        // A real U+FFFD in a name is UTF-8: no "path-bytes", so it differs from the odd byte.
+        JsonNameCase{"ReplacementCharacterItself", "\uFFFD.txt", "\"path\":\"\uFFFD.txt\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Scripts get names byte for byte; a terminal never gets their control characters.
+TEST(CliBatch, NamesOnATerminalShowTheirControlCharacters) {
+  for (const bool terminal : {false, true}) {
+    TempDir dir;
+    const std::string path = dir / "e\x1b[2Jx.txt";
+    const std::string shown = terminal ? dir / "e\\x1B[2Jx.txt" : path;
+    WriteFile(path, "a");
+    const CliTerminal where{false, false, terminal};
+    EXPECT_EQ(Cli({"-n", path}, where).out, "WOULD\t" + shown + "\tGBK, 0 occurrences, kept GBK\n") << terminal;
+    EXPECT_EQ(Cli({"-f", "a", "-r", "b", path}, where).out, "OK\t" + shown + "\n已转换替换完毕\n") << terminal;
+    EXPECT_EQ(Cli({"--restore", path}, where).out, "RESTORED\t" + shown + "\n") << terminal;
+  }
 }
 
 TEST(CliBatch, RecursiveWalksFoldersInNameOrderWithoutBackupsOrLinks) {
@@ -97,6 +158,92 @@ TEST(CliBatch, IncludeAndExcludeChooseByName) {
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "WOULD\t" + (tree / "d/a.log") + "\tGBK, 0 occurrences, kept GBK\n" + "WOULD\t" +
                        (tree / "d/b.txt") + "\tGBK, 0 occurrences, kept GBK\n");
+}
+
+// One run's streams and what it left in the files named, as one text (a
+// child process hands it back to the test).
+std::string Outcome(const CliResult& r, const std::vector<std::string>& files) {
+  std::string text = "exit " + std::to_string(r.exit) + "\nout:\n" + r.out + "err:\n" + r.err;
+  for (const std::string& file : files) {
+    text += file + ": " + ReadFile(file).value_or("(none)") + (Exists(file + ".bak") ? " (backup)\n" : "\n");
+  }
+  return text + "--\n";
+}
+
+// A folder that may be listed but not searched (r without x): its files are
+// named, but none can be opened. Permission bits need a user other than root.
+TEST(CliBatch, FolderThatCannotBeSearchedIsAFailure) {
+  TempDir dir;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.Path().c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+  }
+  const std::string a = dir / "d/a.txt";
+  const std::string z = dir / "d/z.txt";
+  const std::string locked = dir / "d/locked";
+  const std::string message = "Cannot open folder \"" + locked + "\". " + ErrorReason(EACCES);
+  const std::string seen = testing::RunUnprivileged([&] {
+    ::mkdir((dir / "d").c_str(), 0700);
+    ::mkdir(locked.c_str(), 0700);
+    WriteFile(a, "old");
+    WriteFile(z, "old");
+    WriteFile(locked + "/x.txt", "old");
+    ::chmod(locked.c_str(), 0600);
+    std::string outcomes = Outcome(Cli({"-R", "-f", "old", "-r", "new", dir / "d"}), {a, z});
+    outcomes += Outcome(Cli({"-R", "--json", "-f", "old", "-r", "new", dir / "d"}), {a});
+    // Chosen by name or not, a folder that cannot be searched is reported.
+    outcomes += Outcome(Cli({"-R", "--keep-going", "-q", "--include", "*.txt", "-f", "old", "-r", "new", dir / "d"}),
+                        {a, z});
+    return outcomes;
+  });
+  EXPECT_EQ(seen,
+            "exit 1\nout:\nerr:\nquennow-cli: " + message + "\n" + a + ": old\n" + z + ": old\n--\n" +
+            "exit 1\nout:\n{\"path\":\"" + locked + "\",\"status\":\"failed\",\"message\":\"Cannot open folder \\\"" +
+                locked + "\\\". " + ErrorReason(EACCES) + "\"}\nerr:\nquennow-cli: " + message + "\n" + a + ": old\n--\n" +
+            "exit 1\nout:\nOK\t" + a + "\nOK\t" + z + "\nerr:\nquennow-cli: " + message + "\n" + a +
+                ": new (backup)\n" + z + ": new (backup)\n--\n");
+}
+
+// A folder deeper than the system's limit on a path's length: what lies
+// beyond it cannot be reached by its path, and is reported, not passed over.
+TEST(CliBatch, PathOverTheSystemsLimitIsAFailure) {
+  TempDir dir;
+  struct RemoveDeepTree {  // std::filesystem cannot remove it: rm walks by descriptors
+    std::string path;
+    ~RemoveDeepTree() { (void)!std::system(("rm -rf '" + path + "'").c_str()); }
+  } cleanup{dir / "d"};
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0700), 0);
+  WriteFile(dir / "d/a.txt", "old");
+  const std::string name(250, 'n');
+  std::string path = dir / "d";
+  std::string tooLong;  // the first path the system refuses
+  int folder = ::open(path.c_str(), O_DIRECTORY | O_RDONLY);
+  while (path.size() < PATH_MAX + 600) {
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0700), 0);
+    const int next = ::openat(folder, name.c_str(), O_DIRECTORY | O_RDONLY);
+    ::close(folder);
+    folder = next;
+    ASSERT_GE(folder, 0);
+    path += "/" + name;
+    if (tooLong.empty() && path.size() >= PATH_MAX) tooLong = path;
+  }
+  const int deep = ::openat(folder, "deep.txt", O_CREAT | O_WRONLY, 0600);
+  ASSERT_EQ(::write(deep, "old", 3), 3);
+  ::close(deep);
+  ::close(folder);
+  const std::string message = "quennow-cli: Cannot open file \"" + tooLong + "\". " + ErrorReason(ENAMETOOLONG) + "\n";
+
+  const CliResult stopped = Cli({"-R", "-f", "old", "-r", "new", dir / "d"});
+  EXPECT_EQ(stopped.exit, 1);
+  EXPECT_EQ(stopped.out, "");
+  EXPECT_EQ(stopped.err, message);
+  EXPECT_EQ(*ReadFile(dir / "d/a.txt"), "old");
+  EXPECT_FALSE(Exists(dir / "d/a.txt.bak"));
+
+  const CliResult going = Cli({"-R", "--keep-going", "-q", "-f", "old", "-r", "new", dir / "d"});
+  EXPECT_EQ(going.exit, 1);
+  EXPECT_EQ(going.out, "OK\t" + (dir / "d/a.txt") + "\n");
+  EXPECT_EQ(going.err, message);
+  EXPECT_EQ(*ReadFile(dir / "d/a.txt"), "new");
 }
 
 TEST(CliBatch, WithoutRecursiveAFolderFailsLikeAnyUnopenableFile) {
@@ -235,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(CliBatch, DisplayCases,
                          ::testing::Values(DisplayCase{"Utf8Kept", "测试/a b.txt", "测试/a b.txt"},
                                            DisplayCase{"GbkBytes", Hex("B2 E2 CA D4"), "\\xB2\\xE2\\xCA\\xD4"},
                                            DisplayCase{"ControlCharacters", "a\nb\x1b", "a\\x0Ab\\x1B"},
+                                           DisplayCase{"C1Control", "a\u009Bb", "a\\xC2\\x9Bb"},
                                            DisplayCase{"BackslashKept", "C:\\a\\b", "C:\\a\\b"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

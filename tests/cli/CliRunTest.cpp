@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "CliInProcess.h"
 #include "TempDir.h"
 #ifndef _WIN32
+#include "SocketFile.h"
 #include "TestLocale.h"
 #endif
 
@@ -177,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unknown code page: ICU has no converter \"windows-4242\""},
 #endif
         UsageCase{"InvalidUtf8Search", {"-f", "\xC3", "-r", "b", "FILE"}, "the search text is not valid UTF-8"},
+        // A replacement alone would rewrite every file unchanged, with a backup.
+        UsageCase{"ReplaceWithoutFind", {"-r", "b", "FILE"}, "a replacement text needs a text to find (-f)"},
+        UsageCase{"ReplaceWithEmptyFind", {"-f", "", "-r", "b", "FILE"}, "a replacement text needs a text to find (-f)"},
+        UsageCase{"IncludeWithoutRecursive", {"--include", "*.txt", "FILE"},
+                  "--include and --exclude choose files in folders: they need -R"},
+        UsageCase{"ExcludeWithoutRecursive", {"--exclude=*.log", "FILE"},
+                  "--include and --exclude choose files in folders: they need -R"},
         // The window's words for the same refusal.
         UsageCase{"SearchNotInCodePage", {"-f", "a\u0E01", "FILE"}, "原字符中含有代码页 936 无法表示的字符 U+0E01"},
         UsageCase{"ReplacementNotInCodePage", {"-f", "a", "-r", "\U0001F600", "FILE"},
@@ -195,6 +205,23 @@ TEST(Cli, HelpAndVersionTouchNothing) {
 }
 
 #ifndef _WIN32
+// What open() cannot read as a file: refused, never waited on, left as it is.
+TEST(Cli, FifoAndSocketAreNotRegularFiles) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string socketPath = dir / "sock";
+  testing::MakeSocketFile(socketPath);
+  for (const std::string& path : {dir / "fifo", socketPath}) {
+    const CliResult r = Cli({"-f", "a", "-r", "b", path});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + path + "\". Not a regular file\n");
+    EXPECT_FALSE(Exists(path + ".bak"));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+}
+
 // The built program itself, as scripts call it (on Windows scripts/test-windows.sh
 // runs quennow-cli.exe under Wine).
 struct ShellResult {
@@ -247,6 +274,53 @@ TEST(CliBinary, FullStandardOutputIsAFailure) {
   }
   EXPECT_EQ(*ReadFile(dir / "a.txt"), "aXc");
   EXPECT_EQ(*ReadFile(dir / "a.txt.bak"), "abc");
+}
+
+// `quennow-cli ... | head -1` once head has gone: standard output is a pipe
+// that nobody reads, and the program starts with SIGPIPE as a shell leaves it.
+TEST(CliBinary, ClosedPipeIsAFailureThatStopsTheRun) {
+  TempDir dir;
+  WriteFile(dir / "1", "a");
+  WriteFile(dir / "2", "a");
+  const std::string first = dir / "1";
+  const std::string second = dir / "2";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const int errFile = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(errFile, 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::dup2(errFile, STDERR_FILENO);
+    ::execl(QUENNOW_CLI_PATH, "quennow-cli", "-f", "a", "-r", "b", first.c_str(), second.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  ::close(errFile);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(*ReadFile(dir / "err"), "quennow-cli: Cannot write standard output. " + ErrorReason(EPIPE) + "\n");
+  // The file whose line was lost is done; the run stopped after it.
+  EXPECT_EQ(*ReadFile(first), "b");
+  EXPECT_EQ(*ReadFile(second), "a");
+  EXPECT_FALSE(Exists(second + ".bak"));
+}
+
+// A name holding an escape sequence, on a real terminal (script(1) gives the
+// program one) and into a pipe.
+TEST(CliBinary, OnlyATerminalGetsNamesEscaped) {
+  TempDir dir;
+  WriteFile(dir / "e\x1b[31m.txt", "a");
+  const ShellResult onTerminal = Shell(dir, "export CLI; script -qec '\"$CLI\" -q -n e*.txt' /dev/null </dev/null");
+  if (onTerminal.out.find("WOULD") == std::string::npos) GTEST_SKIP() << "no terminal from script(1): " << onTerminal.err;
+  EXPECT_EQ(onTerminal.out, "WOULD\te\\x1B[31m.txt\tGBK, 0 occurrences, kept GBK\r\n");
+  const ShellResult piped = Shell(dir, "\"$CLI\" -q -n e*.txt | cat");
+  EXPECT_EQ(piped.out, "WOULD\te\x1b[31m.txt\tGBK, 0 occurrences, kept GBK\n");
 }
 
 // Files go through fixed buffers: a 256 MiB file (sparse, so it costs

@@ -7,9 +7,9 @@
 
 #include "SystemErrorWin32.h"
 #else
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
+
+#include "SocketFile.h"
 #endif
 
 #include "AnsiConversion.h"
@@ -182,20 +182,12 @@ TEST(TextFile, DevicesFailTheOpen) {
 TEST(TextFile, SpecialFilesFailTheOpenAndNeverBlock) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  // A socket file: bound, then the descriptor closed; the name stays.
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socketPath = dir / "sock";
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::close(sock);
-  for (const std::string& path : {dir / "fifo", std::string("/dev/null")}) {
+  testing::MakeSocketFile(socketPath);
+  // The system itself refuses to open a socket (ENXIO); the message still says what it is.
+  for (const std::string& path : {dir / "fifo", std::string("/dev/null"), socketPath}) {
     ExpectFailure([&] { ReadTextFile(path); }, "Cannot open file \"" + path + "\". Not a regular file");
   }
-  // The system itself refuses to open a socket.
-  ExpectFailure([&] { ReadTextFile(socketPath); }, "Cannot open file \"" + socketPath + "\". " + ErrorReason(ENXIO));
 }
 
 #endif
