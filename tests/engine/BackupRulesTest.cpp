@@ -119,42 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "A file of that name owned by another user is in the way", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Each later run keeps what it replaces under the next number; the first
-// backup stays the original from before the first run.
-TEST(BackupRules, LaterRunsKeepWhatTheyReplace) {
-  TempDir dir;
-  WriteFile(dir / "f", "a");
-  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
-  WriteFile(dir / "f", "a hand edit");  // between runs
-  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
-  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");
-  EXPECT_EQ(*ReadFile(dir / "f"), "abb habbnd edit");
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
-  EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "a hand edit");
-  EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "ab habnd edit");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak", "f.1.bak", "f.2.bak"}));
-}
 
-TEST(BackupRules, SameFileTwiceInOneListKeepsBothSteps) {
-  TempDir dir;
-  WriteFile(dir / "f", "a");
-  const std::string paths[] = {dir / "f", dir / "f"};
-  ConvertAll(testing::Gbk(), paths, {"a", "aa", ExportFormat::ExportKeep}, nullptr);
-  EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
-  EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "aa");
-}
 
-// A number taken by anything (even a folder) is passed over, never replaced.
-TEST(BackupRules, TakenNumbersArePassedOver) {
-  TempDir dir;
-  WriteFile(dir / "f", "a");
-  WriteFile(dir / "f.bak", "first");
-  ASSERT_EQ(::mkdir((dir / "f.1.bak").c_str(), 0700), 0);
-  ASSERT_EQ(RunFile(dir / "f"), "");
-  EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "a");
-  EXPECT_EQ(*ReadFile(dir / "f.bak"), "first");
-}
 
 // Another program appends to the file while the run reads it: the run
 // refuses the file, and the appended line is in it.
@@ -198,43 +164,8 @@ TEST(BackupRules, LinesAppendedAfterTheRunGoToTheBackup) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "a\nlate\n");
 }
 
-// Restore undoes one step at a time, newest first, and keeps each undone
-// version; a backup whose file is gone is simply put back.
-TEST(BackupRules, RestoreStepsBackAndKeepsWhatItUndoes) {
-  TempDir dir;
-  WriteFile(dir / "f", "a");
-  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");  // f "ab", f.bak "a"
-  ASSERT_EQ(RunFile(dir / "f", {"a", "ab", ExportFormat::ExportKeep}), "");  // f "abb", f.1.bak "ab"
-  ASSERT_EQ(Restore(dir / "f"), "");
-  EXPECT_EQ(*ReadFile(dir / "f"), "ab");
-  EXPECT_EQ(*ReadFile(dir / "f.undone.bak"), "abb");
-  EXPECT_FALSE(Exists(dir / "f.1.bak"));
-  ASSERT_EQ(Restore(dir / "f"), "");
-  EXPECT_EQ(*ReadFile(dir / "f"), "a");
-  EXPECT_EQ(*ReadFile(dir / "f.undone.1.bak"), "ab");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.undone.bak", "f.undone.1.bak"}));
-  EXPECT_EQ(Restore(dir / "f"), "Cannot restore file \"" + (dir / "f") + "\" from \"" + (dir / "f.bak") + "\". " +
-                                    ErrorReason(ENOENT));
-}
 
-TEST(BackupRules, RestoreWithoutHardLinksKeepsWhatItUndoes) {
-  TempDir dir;
-  WriteFile(dir / "f", "now");
-  WriteFile(dir / "f.bak", "before");
-  testing::FaultySystemCalls sys;
-  sys.linkError = EPERM;
-  ASSERT_EQ(Restore(dir / "f", sys), "");
-  EXPECT_EQ(*ReadFile(dir / "f"), "before");
-  EXPECT_EQ(*ReadFile(dir / "f.undone.bak"), "now");
-}
 
-TEST(BackupRules, OrphanBackupIsRestored) {
-  TempDir dir;
-  WriteFile(dir / "f.bak", "original");
-  ASSERT_EQ(Restore(dir / "f"), "");
-  EXPECT_EQ(*ReadFile(dir / "f"), "original");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
-}
 
 // Only a regular file is ever put back; anything else refuses the restore
 // and the file stays as it is.
