@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -279,6 +282,40 @@ TEST(BackupRules, AccessControlListThatCannotBeKeptRefusesTheFile) {
   NoAttributes sys;
   EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(ENOTSUP));
   EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+// A real full file system, a small one mounted in a private mount
+// namespace: the run fails naming the file and the reason, and the file,
+// its backup and the folder are as they were.
+TEST(BackupRules, FullFileSystemChangesNothing) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to mount";
+  TempDir dir;
+  const std::string mountPoint = dir / "small";
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+  const std::string report = testing::RunInChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0) return "skip: unshare: " + ErrorReason(errno);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "skip: private mounts";
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) return "skip: tmpfs: " + ErrorReason(errno);
+    const std::string file = mountPoint + "/f";
+    const std::string original(600000, 'a');
+    WriteFile(file, original);
+    WriteFile(file + ".bak", "earlier");
+    const std::string filler(1 << 20, 'x');
+    const int fill = ::open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    while (::write(fill, filler.data(), 4096) > 0) {
+    }
+    ::close(fill);
+    std::string result = RunFile(file) + "\n";
+    result += *ReadFile(file) == original ? "file kept\n" : "file changed\n";
+    result += *ReadFile(file + ".bak") == "earlier" ? "backup kept\n" : "backup changed\n";
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) names.insert(entry.path().filename());
+    for (const std::string& name : names) result += name + "\n";
+    return result;
+  });
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report;
+  EXPECT_EQ(report, "Stream write error \"" + mountPoint + "/f\". " + ErrorReason(ENOSPC) +
+                        "\nfile kept\nbackup kept\n" + "f\nf.bak\nfiller\n");
 }
 
 // Hidden files of a killed run: removed by the next run in that folder

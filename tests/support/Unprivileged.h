@@ -15,8 +15,10 @@ namespace quennow::testing {
 // The user id root drops to: "nobody" on Debian.
 inline constexpr uid_t kUnprivilegedId = 65534;
 
-// Runs `action` as an ordinary user and returns the text it returned.
-inline std::string RunUnprivileged(const std::function<std::string()>& action) {
+// Runs `action` in a child process (so that what it changes of the
+// process, its rights or its mounts, stays there) and returns the text it
+// returned.
+inline std::string RunInChild(const std::function<std::string()>& action) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -24,15 +26,10 @@ inline std::string RunUnprivileged(const std::function<std::string()>& action) {
   if (child == 0) {
     ::close(pipeEnds[0]);
     std::string result;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-                             ::setuid(kUnprivilegedId) != 0)) {
-      result = "could not drop privileges";
-    } else {
-      try {
-        result = action();
-      } catch (const std::exception& e) {
-        result = std::string("unexpected exception: ") + e.what();
-      }
+    try {
+      result = action();
+    } catch (const std::exception& e) {
+      result = std::string("unexpected exception: ") + e.what();
     }
     (void)!::write(pipeEnds[1], result.data(), result.size());
     ::_exit(0);
@@ -46,6 +43,17 @@ inline std::string RunUnprivileged(const std::function<std::string()>& action) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return result;
+}
+
+// Runs `action` as an ordinary user and returns the text it returned.
+inline std::string RunUnprivileged(const std::function<std::string()>& action) {
+  return RunInChild([&]() -> std::string {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+                             ::setuid(kUnprivilegedId) != 0)) {
+      return "could not drop privileges";
+    }
+    return action();
+  });
 }
 
 }  // namespace quennow::testing
