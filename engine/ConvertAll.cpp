@@ -14,11 +14,9 @@ namespace quennow {
 namespace {
 
 // A killed run may have left hidden files in the folder; the first file of
-// a run in each folder removes them.
+// a run in each folder (as its path names it) removes them.
 void RemoveStaleTemporariesOnce(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
-  struct stat st {};
-  if (sys.Fstat(site.Folder(), &st) != 0) return;
-  if (!buffers.sweptFolders.insert({st.st_dev, st.st_ino}).second) return;
+  if (!buffers.sweptFolders.insert(site.PathOf("")).second) return;
   RemoveStaleTemporaries(site.Folder(), sys);
 }
 
@@ -29,11 +27,11 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
   const FileSite site(path, sys);
   RemoveStaleTemporariesOnce(site, buffers, sys);
   OpenedTextFile file = OpenForRun(site, buffers, sys);
-  const BackupPlan plan = PlanBackup(site, sys);
+  ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
   std::optional<StagedFile> staged;
   const FileOutcome outcome = StageNewContent(page, site, file, settings, buffers, &staged, sys);
-  CommitNewContent(site, plan, file, *staged, settings.durable, sys);
+  CommitNewContent(site, file, *staged, settings.durable, sys);
   return outcome;
 }
 
@@ -41,7 +39,7 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
                         RunBuffers& buffers, SystemCalls& sys) {
   const FileSite site(path, sys);
   const OpenedTextFile file = OpenForRun(site, buffers, sys);
-  PlanBackup(site, sys);
+  ChooseBackupName(site, file.own.st_uid, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }
 

@@ -39,7 +39,7 @@ struct FileOutcome {
 // path and what the path held is kept under the first free backup name
 // (CommitNewContent: "<path>.bak", then "<path>.1.bak", ...). Something at
 // "<path>.bak" that is no backup refuses the file before anything is
-// written (PlanBackup). `buffers` serve file after file. Throws Failure for
+// written (ChooseBackupName). `buffers` serve file after file. Throws Failure for
 // the first step that fails; a failure leaves the original at its path.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());

@@ -2,10 +2,8 @@
 // The new content of one file of a run, written beside it (StagedFile) in
 // pieces through buffers that serve file after file.
 
-#include <cstdint>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
 
 #include "AnsiCodePage.h"
@@ -23,8 +21,8 @@ struct RunBuffers {
   ByteText read;
   ByteText replaced;
   ByteText write;
-  // The folders (device, inode) whose stale hidden files this run removed.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> sweptFolders;
+  // The folders (as paths name them) whose stale hidden files this run removed.
+  std::set<std::string> sweptFolders;
 };
 
 // Opens the site's file for a run: a small file is read whole into

@@ -15,6 +15,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #endif
 
@@ -119,6 +121,21 @@ RegisteredTemporary::RegisteredTemporary(int dir, const std::string& name) : slo
 
 RegisteredTemporary::~RegisteredTemporary() {
   if (slot_ >= 0) slots[slot_].dir.store(-1);
+}
+
+DeferredSignals::DeferredSignals() {
+#ifndef _WIN32
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+#endif
+}
+
+DeferredSignals::~DeferredSignals() {
+#ifndef _WIN32
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+#endif
 }
 
 void InstallTemporaryCleanup() {

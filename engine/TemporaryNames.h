@@ -9,6 +9,10 @@
 // such file while it lives, so a later run can tell one a killed run left
 // (unlocked) from one another run is still writing (locked).
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 #include <string>
 #include <string_view>
 
@@ -39,6 +43,21 @@ class RegisteredTemporary {
 
  private:
   int slot_;
+};
+
+// While one lives, SIGINT, SIGTERM and SIGHUP wait (on this thread): a step
+// that must not be cut in two runs whole.
+class DeferredSignals {
+ public:
+  DeferredSignals();
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+  ~DeferredSignals();
+
+ private:
+#ifndef _WIN32
+  sigset_t before_;
+#endif
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the registered names, then end

@@ -69,9 +69,9 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
-#ifndef _WIN32
-  struct stat own {};
+  struct stat& own = opened.own;
   if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &own) != 0) throw Failure(CannotOpenText(path, errno, sys));
+#ifndef _WIN32
   if (S_ISLNK(own.st_mode) && own.st_uid != st.st_uid && own.st_uid != ::geteuid()) {
     throw Failure(CannotOpenText(path, EACCES, sys));
   }

@@ -35,6 +35,7 @@ struct OpenedTextFile {
   off_t textStart = 0;  // where the text starts, behind the mark
   off_t size = 0;       // the size when the file was opened: the text ends there
   long long modified = 0;  // its modification time then (ModificationOf)
+  struct stat own {};      // the path's own entry (a link itself, not its target)
   bool held = false;    // the whole file, from its first byte, is in the caller's buffer
 };
 

@@ -1,9 +1,10 @@
 // Runs of the real program killed at random moments, again and again, over
 // a batch of small and large files, some of which have backups already.
 // After every kill each byte string that was at a file or a backup before
-// is still on disk, every file still has its path, and nothing unfinished
-// looks like a backup; a signal that can be caught leaves no hidden file,
-// and the next run removes what a SIGKILL left.
+// is still on disk and nothing unfinished looks like a backup. A signal that
+// can be caught leaves every file at its path and no hidden file; a SIGKILL
+// between a file's two renames may leave its path empty, and a restore then
+// puts the original back.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -58,6 +60,15 @@ class Batch {
     for (const auto& [name, bytes] : originals_) WriteFile(folder_ + "/" + name, bytes);
   }
 
+  // The files whose path is empty now.
+  std::vector<std::string> Missing() const {
+    std::vector<std::string> missing;
+    for (const std::string& file : Files()) {
+      if (!std::filesystem::exists(file)) missing.push_back(file);
+    }
+    return missing;
+  }
+
   std::vector<std::string> Files() const {
     std::vector<std::string> files;
     for (const auto& [name, bytes] : originals_) {
@@ -77,7 +88,8 @@ class Batch {
 
   // What is wrong with the folder now; empty when nothing is. Hidden files
   // are a fault unless allowed, or among those there before (`before`).
-  std::string Check(bool hiddenFilesAllowed, const std::set<std::string>& before = {}) const {
+  std::string Check(bool killed, const std::set<std::string>& before = {}) const {
+    const bool hiddenFilesAllowed = killed;
     std::set<std::string> contents;
     std::string problems;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
@@ -93,7 +105,9 @@ class Batch {
     }
     for (const auto& [name, bytes] : originals_) {
       if (!contents.contains(bytes)) problems += "lost: what was at " + name + "\n";
-      if (!name.ends_with(".bak") && !std::filesystem::exists(folder_ + "/" + name)) problems += "missing: " + name + "\n";
+      if (!killed && !name.ends_with(".bak") && !std::filesystem::exists(folder_ + "/" + name)) {
+        problems += "missing: " + name + "\n";
+      }
     }
     return problems;
   }
@@ -103,8 +117,9 @@ class Batch {
   std::map<std::string, std::string> originals_;
 };
 
-pid_t Start(const std::vector<std::string>& files) {
-  std::vector<std::string> args = {QUENNOW_CLI_PATH, "-q", "-f", "a", "-r", "b", "--"};
+pid_t Start(const std::vector<std::string>& files, std::vector<std::string> args = {"-q", "-f", "a", "-r", "b"}) {
+  args.insert(args.begin(), QUENNOW_CLI_PATH);
+  args.push_back("--");
   args.insert(args.end(), files.begin(), files.end());
   const pid_t child = ::fork();
   if (child == 0) {
@@ -148,6 +163,7 @@ TEST(RandomKills, NothingIsEverLost) {
   constexpr int kKills = 250;
   constexpr int kSignals[] = {SIGKILL, SIGKILL, SIGKILL, SIGTERM, SIGINT, SIGHUP};
   int killedMidRun = 0;
+  int restored = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     // Every tenth kill starts again from the originals; in between, kills
     // fall on what earlier killed runs left.
@@ -162,12 +178,20 @@ TEST(RandomKills, NothingIsEverLost) {
     if (WIFSIGNALED(ended)) ++killedMidRun;
     const std::string problems = batch.Check(signal == SIGKILL, hidden);
     ASSERT_EQ(problems, "") << "kill " << kill << " with signal " << signal;
+    // A path a SIGKILL left empty: the restore a user would run.
+    for (const std::string& file : batch.Missing()) {
+      ASSERT_EQ(Wait(Start({file}, {"-q", "--restore"})), 0) << file;
+      ++restored;
+    }
+    ASSERT_EQ(batch.Check(false, batch.HiddenFiles()), "") << "after the restores of kill " << kill;
   }
   // The next run goes through and removes what SIGKILL left.
   ASSERT_EQ(Wait(Start(files)), 0);
   EXPECT_EQ(batch.Check(false), "");
   // Most kills must have hit a run at work, or the test proves little.
   EXPECT_GT(killedMidRun, kKills / 2);
+  std::printf("%d of %d kills hit a run at work; %d paths left empty by SIGKILL were restored\n", killedMidRun,
+              kKills, restored);
 }
 
 }  // namespace

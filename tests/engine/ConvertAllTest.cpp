@@ -158,35 +158,29 @@ TEST(ConvertAll, CreateFailingLeavesTheFileUntouched) {
 }
 
 #ifndef _WIN32  // nameless files, hard links and renameat2
-// The last step failing leaves the original at its path and nothing else:
-// with hard links the path never lost it; without, it is put back.
+// The last step failing puts the original back at its path and leaves
+// nothing else, whichever way the system renames.
 TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
   struct Case {
     const char* name;
-    int linkError;         // EPERM: no hard links
+    int renameat2Error;    // EINVAL: no RENAME_NOREPLACE (link and unlink instead)
     int unnamedError;      // EOPNOTSUPP: no nameless files
-    int renameError;       // the rename onto the path
     int linkUnnamedError;  // naming the nameless file
-    int renameat2Error;    // the no-replace rename
   };
-  for (const Case& c : {Case{"hard link, nameless file", 0, 0, EACCES, 0, 0},
-                        Case{"hard link, named file", 0, EOPNOTSUPP, EACCES, 0, 0},
-                        Case{"hard link, nameless file cannot be named", 0, 0, 0, EACCES, 0},
-                        Case{"renames, nameless file", EPERM, 0, 0, EACCES, 0},
-                        Case{"renames, named file", EPERM, EOPNOTSUPP, 0, 0, 0}}) {
+  for (const Case& c : {Case{"nameless file cannot be named", 0, 0, EACCES},
+                        Case{"named file cannot be moved", 0, EOPNOTSUPP, 0},
+                        Case{"without RENAME_NOREPLACE, nameless file cannot be named", EINVAL, 0, EACCES}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / "f", "original");
     testing::FaultySystemCalls sys;
-    sys.linkError = c.linkError;
+    sys.renameat2Error = c.renameat2Error;
     sys.unnamedError = c.unnamedError;
-    sys.renameError = c.renameError;
     sys.linkUnnamedError = c.linkUnnamedError;
-    // Only the second no-replace rename (the new file onto the free path) fails.
-    int noReplaceRenames = 0;
-    if (c.linkError != 0 && c.linkUnnamedError == 0) {
-      sys.beforeRename = [&](const char*, const char* to) {
-        sys.renameat2Error = std::string(to) == "f" && ++noReplaceRenames == 1 ? EACCES : 0;
+    if (c.unnamedError != 0) {
+      // Only the move of the new file onto the path fails.
+      sys.beforeRename = [&](const char* from, const char*) {
+        sys.renameat2Error = std::string(from).starts_with(".quennow-") ? EACCES : 0;
       };
     }
     const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
@@ -194,6 +188,21 @@ TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
     EXPECT_EQ(*ReadFile(dir / "f"), "original");
     EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
   }
+}
+
+// When even the original cannot go back, the message says where it is.
+TEST(ConvertAll, OriginalThatCannotGoBackIsNamed) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  testing::FaultySystemCalls sys;
+  sys.linkUnnamedError = EACCES;
+  int renames = 0;
+  sys.beforeRename = [&](const char*, const char*) { sys.renameat2Error = ++renames == 2 ? EIO : 0; };
+  EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure, "Cannot create file \"" + (dir / "f") + "\". " +
+                                                          ErrorReason(EACCES) + ". The original is at \"" +
+                                                          (dir / "f.bak") + "\"");
+  EXPECT_EQ(*ReadFile(dir / "f.bak"), "original");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f.bak"});
 }
 #endif
 
@@ -211,15 +220,15 @@ TEST(ConvertAll, CreateFailingBesideAnExistingBackupLeavesBothUntouched) {
 
 #ifndef _WIN32  // the POSIX rename steps; Windows moves with MoveFileExW
 // Without its backup a file is never rewritten: any failure to give the
-// file its backup name but a taken name (or a file system without hard
-// links) refuses the file, and nothing on disk changes.
+// file its backup name but a taken name refuses the file, and nothing on
+// disk changes.
 TEST(ConvertAll, RenameFailingForAnotherReasonRefusesTheFile) {
   for (const int error : {EACCES, EROFS, EIO, ENOSPC}) {
     TempDir dir;
     WriteFile(dir / "1", "a");
     WriteFile(dir / "f", "original");
     testing::FaultySystemCalls sys;
-    sys.linkError = error;
+    sys.renameat2Error = error;
     const RunOutcome outcome = RunOver({dir / "f", dir / "1"}, kAToB, sys);
     EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f.bak") + "\". " + ErrorReason(error));
     EXPECT_TRUE(outcome.done.empty());
