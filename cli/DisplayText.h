@@ -9,7 +9,8 @@ namespace quennow {
 
 // UTF-8 as it is; each byte that is not part of well-formed UTF-8, and each
 // control character, as \xHH, so that a name in another encoding shows which
-// bytes it has and cannot upset the terminal. Backslashes stay as they are:
+// bytes it has and cannot upset the terminal; each invisible or
+// direction-changing character (IsInvisibleCharacter) as <U+202E>. Backslashes stay as they are:
 // they separate the folders of Windows paths.
 std::string EscapeForDisplay(std::string_view text);
 

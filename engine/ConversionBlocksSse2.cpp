@@ -100,8 +100,9 @@ BlockProgress FormsToAnsiSse2(const CodePageTables& t, const unsigned char* s, s
       const unsigned char* f = s + i + 3 * taken;
       const unsigned unit = ((f[0] & 0x0Fu) << 12) | ((f[1] & 0x3Fu) << 6) | (f[2] & 0x3Fu);
       const EncodeStep& step = encode[unit];
-      // Surrogate halves are never mapped: the scalar code pairs them.
-      if (!step.mapped) break;
+      // Overlong forms (E0 80..9F) and surrogate halves (never mapped) are
+      // the scalar code's to refuse.
+      if (unit < 0x800 || !step.mapped) break;
       std::memcpy(out + o, step.bytes, 2);
       o += step.length;
     }

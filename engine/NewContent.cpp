@@ -43,9 +43,8 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
                             RunBuffers& buffers, SystemCalls& sys) {
   if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
-  // With nothing to find and nothing to convert the encoding changes nothing.
-  const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
-  if (nothingToDo || settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
+  // Told even with nothing to find or convert: the reports name it.
+  if (settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
   UnmarkedTextCheck check;
   ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool) {
     check.Feed(s, n);
@@ -155,6 +154,20 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
       return true;
     });
   } catch (const ConversionRefused& refused) {
+    if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    // The refusal counted lines and columns in the replaced text; the user
+    // needs them in the file. What is refused always comes from the file
+    // (replacements are characters of both encodings), and the first
+    // refusal there is the same one: the file converted on its own names it.
+    StreamedConversion alone(page, encoding, toPage);
+    try {
+      ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+        alone.Feed(s, n, last);
+        return true;
+      });
+    } catch (const ConversionRefused& inFile) {
+      throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys));
+    }
     throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }
   if (changed) {

@@ -49,9 +49,9 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCa
 // or on an error.
 std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset);
 
-// Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB gives
-// MarkUtf8 (those and the byte after them dropped, whatever it is); anything
-// else MarkNone. Only regular files open: a folder, FIFO, socket or device
+// Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB BF
+// gives MarkUtf8 (3 bytes dropped); anything else MarkNone, except FE FF
+// (UTF-16BE), which is refused. Only regular files open: a folder, FIFO, socket or device
 // fails like a missing file, and never blocks. Throws Failure with
 // "Cannot open file ...", "Stream read error", or a refusal for files of
 // 2 GiB or more (before anything is allocated).
