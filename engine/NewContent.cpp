@@ -1,5 +1,7 @@
 #include "NewContent.h"
 
+#include <algorithm>
+
 #include "AnsiConversion.h"
 #include "ConvertAll.h"
 #include "Failure.h"
@@ -39,8 +41,8 @@ void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer
   }
 }
 
-TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const OpenedTextFile& file,
-                            RunBuffers& buffers, SystemCalls& sys) {
+TextEncoding EncodingOfFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
+                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
   if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
   // Told even with nothing to find or convert: the reports name it.
@@ -50,6 +52,18 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
     check.Feed(s, n);
     return !check.Settled();
   });
+  if (check.Damaged()) {
+    // The line and column of the damage: the text in front of it read again.
+    TextPosition at;
+    std::size_t seen = 0;
+    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+      const std::size_t take = std::min(n, check.FirstDamage() - seen);
+      at = AdvanceUtf8(at, s, take);
+      seen += take;
+      return seen < check.FirstDamage();
+    });
+    throw Failure(DamagedUtf8Text(path, check.DamagedBytes(), at, check.DamagedPlaces(), sys));
+  }
   return check.Result(page);
 }
 
@@ -59,7 +73,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
                             RunBuffers& buffers, std::optional<StagedFile>* staged, SystemCalls& sys) {
   if (buffers.read.size() < kPiece) buffers.read.resize(kPiece);
   const OpenedTextFile file = OpenTextFile(path, sys, &buffers.read);
-  const TextEncoding encoding = EncodingOfFile(page, settings, file, buffers, sys);
+  const TextEncoding encoding = EncodingOfFile(page, path, settings, file, buffers, sys);
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
   const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
   const bool converting = toPage || toUtf8;

@@ -34,38 +34,77 @@ std::size_t FormLength(unsigned char lead) {
 
 }  // namespace
 
-void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n) {
+void UnmarkedTextCheck::NoteDamage(const char* s, std::size_t at, std::size_t n, std::size_t offset,
+                                   std::size_t& length) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  length = 1;
+  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (!continuation(u[at]) && length < 4 && at + length < n && continuation(u[at + length])) ++length;
+  if (places_ == 0) {
+    firstDamage_ = offset + at;
+    damagedBytes_.assign(s + at, length);
+  }
+  // Bad bytes close together are one damaged place: a byte added inside a
+  // character leaves its first byte and its last ones apart.
+  constexpr std::size_t kNear = 3;
+  if (places_ == 0 || offset + at > lastDamageEnd_ + kNear) ++places_;
+  lastDamageEnd_ = offset + at + length;
+  badBytes_ += length;
+}
+
+void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n, std::size_t offset) {
   // The pieces are cut on characters here, so the text is well-formed
   // exactly when each of them is.
-  const Utf8Check check = CheckStrictUtf8(s, n);
-  if (!check.wellFormed) {
-    malformed_ = true;
-    return;
+  std::size_t from = 0;
+  for (;;) {
+    const Utf8Check check = CheckStrictUtf8(s + from, n - from);
+    multiByte_ += check.multiByte;
+    if (check.firstNonAscii != n - from && from == 0 && places_ == 0) {
+      if (anyNonAscii_) {
+        moreNonAscii_ = true;
+      } else {
+        anyNonAscii_ = true;
+        const std::size_t first = check.firstNonAscii;
+        first_[0] = static_cast<unsigned char>(s[first]);
+        first_[1] = first + 1 < n ? static_cast<unsigned char>(s[first + 1]) : 0;
+        const std::size_t behind = first + FormLength(first_[0]);
+        moreNonAscii_ = behind > n || !AllAscii(s + behind, n - behind);
+      }
+    }
+    if (check.wellFormed) return;
+    std::size_t length = 0;
+    NoteDamage(s, from + check.stop, n, offset, length);
+    from += check.stop + length;
+    if (Settled()) return;
   }
-  if (check.firstNonAscii == n) return;
-  if (anyNonAscii_) {
-    moreNonAscii_ = true;
-    return;
-  }
-  anyNonAscii_ = true;
-  const std::size_t first = check.firstNonAscii;
-  first_[0] = static_cast<unsigned char>(s[first]);
-  first_[1] = static_cast<unsigned char>(s[first + 1]);  // a non-ASCII character has two bytes at least
-  const std::size_t behind = first + FormLength(first_[0]);
-  moreNonAscii_ = !AllAscii(s + behind, n - behind);
+}
+
+bool UnmarkedTextCheck::Settled() const {
+  // In code-page text nearly every byte beyond ASCII is malformed UTF-8; a
+  // damaged UTF-8 text has many well-formed characters for each bad byte.
+  constexpr std::size_t kBadBytesToSettle = 16;
+  return badBytes_ >= kBadBytesToSettle && multiByte_ < kCharactersPerBadByte * badBytes_;
 }
 
 void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
-  if (malformed_) return;
+  if (Settled()) return;
   std::size_t from = 0;
   if (pendingLength_ > 0) {
     // Completes the character the last piece ended in.
+    // Only continuation bytes belong to it: a first byte ends it (malformed)
+    // and starts a character of its own, as in the text whole.
     const std::size_t length = FormLength(pending_[0]);
-    while (pendingLength_ < length && from < n) pending_[pendingLength_++] = static_cast<unsigned char>(s[from++]);
-    if (pendingLength_ < length) return;
+    while (pendingLength_ < length && from < n && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) {
+      pending_[pendingLength_++] = static_cast<unsigned char>(s[from++]);
+    }
+    if (pendingLength_ < length && from == n) {
+      fed_ += n;
+      return;
+    }
+    const std::size_t taken = pendingLength_;
     pendingLength_ = 0;
-    CheckWhole(reinterpret_cast<const char*>(pending_), length);
-    if (malformed_) return;
+    CheckWhole(reinterpret_cast<const char*>(pending_), taken, fed_ + from - taken);
+    if (Settled()) return;
   }
   // Cuts in front of a character the end of the piece cuts through.
   std::size_t cut = n;
@@ -75,14 +114,27 @@ void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
     if (FormLength(b) > back) cut = n - back;
     break;
   }
-  CheckWhole(s + from, cut - from);
-  if (malformed_) return;
+  CheckWhole(s + from, cut - from, fed_ + from);
+  fed_ += n;
+  if (Settled()) return;
   for (std::size_t i = cut; i < n; ++i) pending_[pendingLength_++] = static_cast<unsigned char>(s[i]);
+}
+
+// A character cut by the end of the text is damage too, the last.
+std::size_t UnmarkedTextCheck::FirstDamage() const { return places_ > 0 ? firstDamage_ : fed_ - pendingLength_; }
+
+std::string UnmarkedTextCheck::DamagedBytes() const {
+  return places_ > 0 ? damagedBytes_ : std::string(reinterpret_cast<const char*>(pending_), pendingLength_);
+}
+
+bool UnmarkedTextCheck::Damaged() const {
+  const std::size_t bad = BadBytes();
+  return bad > 0 && !Settled() && multiByte_ >= kLeastCharacters && multiByte_ >= kCharactersPerBadByte * bad;
 }
 
 TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
   // A character cut by the end of the text is malformed too.
-  if (malformed_ || pendingLength_ > 0 || !anyNonAscii_) return TextEncoding::CodePage;
+  if (DamagedPlaces() > 0 || !anyNonAscii_) return TextEncoding::CodePage;
   if (first_[0] < 0xE0 && !moreNonAscii_ && IsDoubleByteCharacter(page, reinterpret_cast<const char*>(first_))) {
     return TextEncoding::CodePage;
   }

@@ -121,6 +121,14 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
   return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what;
 }
 
+std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
+                            SystemCalls& sys) {
+  const std::string where = places == 1 ? "at 1 place: " : "at " + std::to_string(places) + " places, the first: ";
+  const bool one = bytes.size() == 1;
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it is UTF-8 damaged " + where + (one ? "byte " : "bytes ") +
+         HexBytes(bytes.data(), bytes.size()) + " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character; the rest of it reads as UTF-8";
+}
+
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys) {
   // The same way a run writes: beside the file, then onto its path.

@@ -7,6 +7,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ConversionRefusal.h"
 #include "FileDescriptor.h"
 #include "SystemCalls.h"
 
@@ -74,6 +75,13 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
 // UTF-8"), for a refused conversion.
 std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
                               const std::string& what, SystemCalls& sys = SystemCalls::Real());
+
+// "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
+// bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
+// reads as UTF-8", for a
+// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged).
+std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
+                            SystemCalls& sys = SystemCalls::Real());
 
 // Makes `bytes` the whole content of the file at `path`, written into a new
 // file beside it (StagedFile) that then replaces the path, so a failed write

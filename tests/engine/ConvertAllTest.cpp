@@ -382,6 +382,28 @@ TEST(ConvertAll, RefusalAfterReplacementCountsPlacesInTheFile) {
   EXPECT_EQ(*ReadFile(dir / "f"), content);
 }
 
+// A UTF-8 file with a byte lost is refused, its damage named, whatever the
+// run would do with it; read as code-page text on request, it goes through.
+TEST(ConvertAll, DamagedUtf8IsRefused) {
+  std::string text = "第一行\n";
+  for (int i = 0; i < 40; ++i) text += "中文";
+  const std::string damaged = text.substr(0, 20) + text.substr(21);  // 文 at line 2, column 4 loses a byte
+  TempDir dir;
+  WriteFile(dir / "f", damaged);
+  for (const RunSettings& settings : {RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportKeep}, RunSettings{},
+                                      RunSettings{"", "", ExportFormat::ExportGbk}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it is UTF-8 damaged at 1 place: bytes E6 87 at line 2, column 4 are no UTF-8 character; "
+                  "the rest of it reads as UTF-8");
+    EXPECT_EQ(*ReadFile(dir / "f"), damaged);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  RunSettings asCodePage{"", "", ExportFormat::ExportKeep};
+  asCodePage.unmarked = UnmarkedFiles::CodePage;
+  EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+}
+
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
   WriteFile(dir / "f", Hex("EF BB BF 41"));
