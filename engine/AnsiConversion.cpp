@@ -304,27 +304,28 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
     }
     // Strict UTF-8, marked or not: shortest forms only, no surrogate
     // halves, nothing above U+10FFFF. The program's own table would take
-    // C0 AF as "/" and 80 80 as NUL, the classic ways past a filter.
-    const std::size_t strict = StrictUtf8Length(s, i, n);
-    if (strict == 0 || strict == 4) {
-      if (strict == 4) {
+    // C0 AF as "/" and 80 80 as NUL, the classic ways past a filter. Where
+    // the table's form is strict anyway (the first byte C2..DF or E1..EC,
+    // EE, EF: nearly all text) that takes one comparison more.
+    char16_t unit = 0;
+    const unsigned char b = s[i];
+    const int taken = b >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
+    if (taken == 0 || b < 0xC2 || (b == 0xE0 && s[i + 1] < 0xA0) || (b == 0xED && s[i + 1] > 0x9F)) [[unlikely]] {
+      if (StrictUtf8Length(s, i, n) == 4) {
         // A character beyond U+FFFF, which no code page of this kind holds.
-        refuseCharacter(static_cast<char32_t>(((s[i] & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
+        refuseCharacter(static_cast<char32_t>(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
                                               ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F)));
       }
-      char16_t half = 0;
-      if (s[i] == 0xED && DecodeUtf8Unit(s, i, n, half) == 3) refuse(CharacterName(half), "is a surrogate half");
+      if (b == 0xED && taken == 3) refuse(CharacterName(unit), "is a surrogate half");
       // A first byte is shown with the continuation bytes behind it; a lone
       // continuation byte alone.
       std::size_t length = 1;
-      while (!IsUtf8Continuation(s[i]) && length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) {
+      while (!IsUtf8Continuation(b) && length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) {
         ++length;
       }
       refuse((length == 1 ? "byte " : "bytes ") + HexBytes(text + i, length),
              length == 1 ? "is no UTF-8 character" : "are no UTF-8 character");
     }
-    char16_t unit = 0;
-    const int taken = DecodeUtf8Unit(s, i, n, unit);  // the strict form's own unit
     const EncodeStep& step = t.encode[unit];
     if (!step.mapped) refuseCharacter(unit);
     i += static_cast<std::size_t>(taken);

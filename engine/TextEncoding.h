@@ -15,11 +15,12 @@ enum class UnmarkedFiles : std::uint8_t {
   CodePage,  // always code-page text
 };
 
-// FF FE: UTF-16LE; EF BB: UTF-8. Without a mark, under Detect, a text that
-// is strictly well-formed UTF-8 and holds a non-ASCII character is UTF-8 -
-// except one whose only non-ASCII character is a two-byte form that is also
-// one double-byte character of the page: such a text reads as one GBK
-// character as well as one UTF-8 one, and the page's reading is kept.
+// FF FE: UTF-16LE; EF BB BF: UTF-8. Without a mark, under Detect, a text
+// that is strictly well-formed UTF-8 and holds a non-ASCII character is
+// UTF-8 - except a short one (up to 8 characters beyond ASCII) whose
+// characters are all two-byte forms, each also a double-byte character of
+// the page: such a text reads both ways, and is UTF-8 only where its UTF-8
+// reading is plausible text (ShortTextReading.h).
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked);
 
 // EncodingOf(page, MarkNone, text, Detect) for a text that arrives in pieces
@@ -56,6 +57,7 @@ class UnmarkedTextCheck {
 
  private:
   void CheckWhole(const char* s, std::size_t n, std::size_t offset);
+  void NoteCharacters(const unsigned char* s, std::size_t from, std::size_t n);
   void NoteDamage(const char* s, std::size_t at, std::size_t n, std::size_t offset, std::size_t& length);
 
   std::size_t fed_ = 0;  // bytes fed so far
@@ -65,9 +67,18 @@ class UnmarkedTextCheck {
   std::size_t firstDamage_ = 0;
   std::size_t lastDamageEnd_ = 0;
   std::string damagedBytes_;
-  bool anyNonAscii_ = false;
-  bool moreNonAscii_ = false;  // a byte of 0x80 or above behind the first non-ASCII character
-  unsigned char first_[2] = {};
+  // The first characters beyond ASCII, for a short text's plausibility
+  // (ShortTextReading.h); `nonAscii_` stops counting one above their room.
+  static constexpr std::size_t kShortText = 8;
+  char32_t shortText_[kShortText] = {};
+  std::size_t nonAscii_ = 0;
+  bool onlyTwoByteForms_ = true;
+  // The first character's bytes, and the byte behind it (awaited while the
+  // next piece has not come), for a text whose only character beyond ASCII
+  // is a three-byte form that reads as two GBK characters with it.
+  unsigned char firstForm_[4] = {};
+  int afterFirst_ = -1;
+  bool awaitingAfterFirst_ = false;
   // A character cut by the end of the last piece.
   unsigned char pending_[4] = {};
   std::size_t pendingLength_ = 0;

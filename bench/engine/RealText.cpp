@@ -7,10 +7,12 @@
 // bad byte in any of them), and UTF-8 files with one byte lost or added read
 // as damaged UTF-8; for the short texts (each message of the catalogues,
 // each fortune): per count of characters beyond ASCII, how often the UTF-8
-// text is read as GBK and its GBK form as UTF-8.
+// text is read as GBK and its GBK form as UTF-8 (with QUENNOW_SHOW_MISREAD
+// set, the texts themselves).
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,12 +90,17 @@ int main(int argc, char** argv) {
   }
   std::printf("short texts, by characters beyond ASCII:\n");
   std::printf("  chars   UTF-8 texts  read as GBK          GBK texts  read as UTF-8\n");
-  for (const auto& b : quennow::testing::MeasureShortTexts(page, shortTexts)) {
+  std::vector<std::string> misread;
+  for (const auto& b : quennow::testing::MeasureShortTexts(page, shortTexts, &misread)) {
     const auto percent = [](std::size_t part, std::size_t whole) {
       return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
     };
     std::printf("  %-6s  %11zu  %5zu (%7.3f%%)  %9zu  %5zu (%7.3f%%)\n", b.name, b.utf8Texts, b.utf8Misread,
                 percent(b.utf8Misread, b.utf8Texts), b.gbkTexts, b.gbkMisread, percent(b.gbkMisread, b.gbkTexts));
+  }
+  // The texts misread, for whoever tunes the table of ShortTextReading.cpp.
+  if (std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) {
+    for (const std::string& text : misread) std::printf("%s\n", text.c_str());
   }
   return 0;
 }

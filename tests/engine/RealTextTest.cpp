@@ -89,5 +89,30 @@ TEST(RealText, FilesAreReadAsTheyAreAndDamageIsFound) {
   EXPECT_GE(f.damagedFound * 100, f.damagedFiles * 98);
 }
 
+// Texts of a few characters can read both ways; the plausible reading must
+// win nearly always: at most 0.05% misread each way from 2 characters on,
+// and of 1-character texts fewer than the 8% of UTF-8 ones (© NBSP ç ā) the
+// rule of well-formedness alone read as GBK.
+TEST(RealText, ShortTextsAreReadAsTheyAre) {
+  ASSERT_TRUE(std::filesystem::exists(kFortunes / "chinese")) << "fortunes-zh is missing: run scripts/setup-debian.sh";
+  std::vector<std::string> misread;
+  const auto buckets = testing::MeasureShortTexts(Gbk(), TheCorpus().shortTexts, &misread);
+  std::size_t texts = 0;
+  for (const auto& b : buckets) {
+    std::printf("%-6s %6zu UTF-8 texts, %zu read as GBK; %6zu GBK texts, %zu read as UTF-8\n", b.name, b.utf8Texts,
+                b.utf8Misread, b.gbkTexts, b.gbkMisread);
+    texts += b.utf8Texts;
+    if (b.upTo == 1) {
+      EXPECT_LE(b.utf8Misread * 100, b.utf8Texts * 2) << b.name;
+      EXPECT_EQ(b.gbkMisread, 0u) << b.name;
+    } else {
+      EXPECT_LE(b.utf8Misread * 2000, b.utf8Texts) << b.name;
+      EXPECT_LE(b.gbkMisread * 2000, b.gbkTexts) << b.name;
+    }
+  }
+  EXPECT_GT(texts, 10000u);
+  for (const std::string& text : misread) std::printf("misread: %s\n", text.c_str());
+}
+
 }  // namespace
 }  // namespace quennow

@@ -80,6 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
         // alone keeps the page's reading.
         DetectionCase{"SingleTwoByteFormThatIsGbk", kNone, "x" + Hex("C4 A3") + "y", TextEncoding::CodePage},
         DetectionCase{"TwoTwoByteForms", kNone, Hex("C2 A9 C2 A9"), TextEncoding::Utf8},
+        // Short texts that read both ways: the plausible reading wins.
+        DetectionCase{"Latin1SymbolBetweenWords", kNone, "Copyright \xC2\xA9 2024", TextEncoding::Utf8},
+        DetectionCase{"LatinLetterInAWord", kNone, "Fran\xC3\xA7" "ais", TextEncoding::Utf8},
+        DetectionCase{"PinyinTones", kNone, "p\xC4\xABn y\xC4\xABn", TextEncoding::Utf8},
+        DetectionCase{"GreekWord", kNone, "\xCE\xB1\xCE\xB2", TextEncoding::Utf8},
+        DetectionCase{"CyrillicWord", kNone, "\xD0\x94\xD0\xB0", TextEncoding::Utf8},
+        DetectionCase{"GbkWeiZhiIsGreekAndHebrew", kNone, "<" + Hex("CE B4 D6 AA") + ">", TextEncoding::CodePage},
+        DetectionCase{"GbkMuLuIsRareLatin", kNone, "[" + Hex("C4 BF C2 BC") + "]", TextEncoding::CodePage},
+        DetectionCase{"GbkXiaoIsALoneCyrillicLetter", kNone, Hex("D0 A1"), TextEncoding::CodePage},
+        DetectionCase{"GbkMeiIsARareLatin1Letter", kNone, "%s (" + Hex("C3 BF") + " %gs)", TextEncoding::CodePage},
+        DetectionCase{"GbkLeiBieIsPrivateUseAndALetter", kNone, Hex("EE 90 84 65"), TextEncoding::CodePage},
+        DetectionCase{"ThreeByteFormBeforeALetterThatGbkCannotPair", kNone, "\xE4\xB8\xAD" "a",
+                      TextEncoding::Utf8},
+        DetectionCase{"NineTwoByteFormsAreNotShort", kNone, Hex("CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4"),
+                      TextEncoding::Utf8},
         DetectionCase{"SingleThreeByteForm", kNone, "25" + Hex("E2 84 83"), TextEncoding::Utf8}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -126,7 +126,9 @@ struct ShortTextBucket {
   std::size_t utf8Texts = 0, utf8Misread = 0, gbkTexts = 0, gbkMisread = 0;
 };
 
-inline std::vector<ShortTextBucket> MeasureShortTexts(const AnsiCodePage& page, const std::vector<std::string>& texts) {
+// With `misread`, the texts misread go there too (in UTF-8).
+inline std::vector<ShortTextBucket> MeasureShortTexts(const AnsiCodePage& page, const std::vector<std::string>& texts,
+                                                      std::vector<std::string>* misread = nullptr) {
   std::vector<ShortTextBucket> buckets = {{"1", 1},      {"2", 2},       {"3", 3},        {"4", 4},
                                           {"5-8", 8},    {"9-16", 16},   {"17-64", 64},   {"65+", SIZE_MAX}};
   for (const std::string& text : texts) {
@@ -136,7 +138,9 @@ inline std::vector<ShortTextBucket> MeasureShortTexts(const AnsiCodePage& page, 
     ShortTextBucket& b = *std::find_if(buckets.begin(), buckets.end(),
                                        [&](const ShortTextBucket& bucket) { return characters <= bucket.upTo; });
     ++b.utf8Texts;
-    b.utf8Misread += EncodingOf(page, MarkKind::MarkNone, text, UnmarkedFiles::Detect) != TextEncoding::Utf8;
+    const bool utf8Misread = EncodingOf(page, MarkKind::MarkNone, text, UnmarkedFiles::Detect) != TextEncoding::Utf8;
+    b.utf8Misread += utf8Misread;
+    if (utf8Misread && misread) misread->push_back("UTF-8 read as GBK: " + text);
     std::string gbk;
     try {
       gbk = Utf8TextToAnsi(page, text);
@@ -144,7 +148,9 @@ inline std::vector<ShortTextBucket> MeasureShortTexts(const AnsiCodePage& page, 
       continue;  // a character GBK lacks
     }
     ++b.gbkTexts;
-    b.gbkMisread += EncodingOf(page, MarkKind::MarkNone, gbk, UnmarkedFiles::Detect) == TextEncoding::Utf8;
+    const bool gbkMisread = EncodingOf(page, MarkKind::MarkNone, gbk, UnmarkedFiles::Detect) == TextEncoding::Utf8;
+    b.gbkMisread += gbkMisread;
+    if (gbkMisread && misread) misread->push_back("GBK read as UTF-8: " + text);
   }
   return buckets;
 }
