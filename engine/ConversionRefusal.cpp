@@ -45,7 +45,8 @@ TextPosition Ends(const char* s, std::size_t n, bool units) {
 }
 
 // Lines ended in s[0..n) of bytes, or (units) of 16-bit units on even
-// offsets: every LF, and every CR that no LF follows within s.
+// offsets: every LF, and (with kCr) every CR that no LF follows within s.
+template <bool kCr>
 std::size_t CountLineBreaks(const char* s, std::size_t n, bool units) {
   const std::size_t step = units ? 2 : 1;
   std::size_t count = 0;
@@ -66,11 +67,13 @@ std::size_t CountLineBreaks(const char* s, std::size_t n, bool units) {
     __m128i counts = zero;
     for (; blocks > 0; --blocks, i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + step));
-      const __m128i feeds = units ? _mm_cmpeq_epi16(v, feed) : _mm_cmpeq_epi8(v, feed);
-      const __m128i rets = units ? _mm_cmpeq_epi16(v, ret) : _mm_cmpeq_epi8(v, ret);
-      const __m128i pairs = _mm_and_si128(rets, units ? _mm_cmpeq_epi16(next, feed) : _mm_cmpeq_epi8(next, feed));
-      counts = _mm_add_epi8(_mm_sub_epi8(_mm_sub_epi8(counts, feeds), rets), pairs);
+      counts = _mm_sub_epi8(counts, units ? _mm_cmpeq_epi16(v, feed) : _mm_cmpeq_epi8(v, feed));
+      if constexpr (kCr) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + step));
+        const __m128i rets = units ? _mm_cmpeq_epi16(v, ret) : _mm_cmpeq_epi8(v, ret);
+        const __m128i pairs = _mm_and_si128(rets, units ? _mm_cmpeq_epi16(next, feed) : _mm_cmpeq_epi8(next, feed));
+        counts = _mm_add_epi8(_mm_sub_epi8(counts, rets), pairs);
+      }
     }
     sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
@@ -81,9 +84,14 @@ std::size_t CountLineBreaks(const char* s, std::size_t n, bool units) {
   const auto isUnit = [&](std::size_t at, char c) { return s[at] == c && (!units || s[at + 1] == 0); };
   // As the blocks count: every LF, and every CR that no LF follows.
   for (; i + step <= n; i += step) {
-    if (isUnit(i, '\n') || (isUnit(i, '\r') && !(i + 2 * step <= n && isUnit(i + step, '\n')))) ++count;
+    if (isUnit(i, '\n') || (kCr && isUnit(i, '\r') && !(i + 2 * step <= n && isUnit(i + step, '\n')))) ++count;
   }
   return count;
+}
+
+// Most text has no CR at all: one look for it spares the blocks a compare.
+std::size_t CountLineBreaks(const char* s, std::size_t n, bool units) {
+  return std::memchr(s, '\r', n) == nullptr ? CountLineBreaks<false>(s, n, units) : CountLineBreaks<true>(s, n, units);
 }
 
 // Where the last line of s[0..n) starts (0 when no line break is in it).
