@@ -305,14 +305,14 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
     // Strict UTF-8, marked or not: shortest forms only, no surrogate
     // halves, nothing above U+10FFFF. The program's own table would take
     // C0 AF as "/" and 80 80 as NUL, the classic ways past a filter.
+    // The table's forms that are not strict: a lone continuation byte
+    // (taken as a first byte), a unit below its form's least (overlong),
+    // a surrogate half.
+    static constexpr char16_t kLeast[4] = {0, 0, 0x80, 0x800};
     char16_t unit = 0;
-    int taken = 3;
     const unsigned char b = s[i];
-    if (b >= 0xE1 && b <= 0xEC && i + 2 < n && IsUtf8Continuation(s[i + 1]) && IsUtf8Continuation(s[i + 2])) {
-      // Most of the BMP, CJK included: any two continuation bytes are strict.
-      unit = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-    } else if (taken = b >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
-               taken == 0 || b < 0xC2 || (b == 0xE0 && s[i + 1] < 0xA0) || (b == 0xED && s[i + 1] > 0x9F)) [[unlikely]] {
+    const int taken = b >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
+    if (taken == 0 || b < 0xC0 || unit < kLeast[taken] || (unit >= 0xD800 && unit <= 0xDFFF)) [[unlikely]] {
       if (StrictUtf8Length(s, i, n) == 4) {
         // A character beyond U+FFFF, which no code page of this kind holds.
         refuseCharacter(static_cast<char32_t>(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
