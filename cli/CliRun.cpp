@@ -155,7 +155,8 @@ class Report {
     } else if (options_.dryRun) {
       out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
            << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
-           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + read) << "\n";
+           // "kept" names the stored form: a UTF-8 mark is not kept.
+           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored) << "\n";
     } else {
       out_ << "OK\t" << Shown(path) << "\n";
     }

@@ -2,10 +2,19 @@
 
 #include <cstdio>
 
+#include "UserText.h"
 #include "Utf8Validation.h"
 
 namespace quennow {
 namespace {
+
+// The code point of the well-formed UTF-8 character s[0..length).
+char32_t Utf8CodePoint(const unsigned char* s, std::size_t length) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = s[0] & kLeadBits[length];
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (s[k] & 0x3F);
+  return c;
+}
 
 void AppendHex(std::string& out, unsigned char b) {
   char hex[8];
@@ -68,6 +77,10 @@ std::string EscapeForDisplay(std::string_view text) {
     } else if (length == 0 || s[i] < 0x20 || s[i] == 0x7F) {
       AppendHex(out, s[i]);
       ++i;
+    } else if (length > 1 && IsInvisibleCharacter(Utf8CodePoint(s + i, length))) {
+      // A direction mark could turn the rest of the line around.
+      out += "<" + CharacterName(Utf8CodePoint(s + i, length)) + ">";
+      i += length;
     } else {
       out.append(text.substr(i, length));
       i += length;

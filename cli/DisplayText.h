@@ -10,8 +10,10 @@ namespace quennow {
 // UTF-8 as it is; each byte that is not part of well-formed UTF-8, and each
 // control character (C0, DEL, and C1, which some terminals obey in UTF-8
 // too), as \xHH, so that a name in another encoding shows which bytes it has
-// and cannot upset the terminal. Backslashes stay as they are: they separate
-// the folders of Windows paths. For people only: two names can look alike.
+// and cannot upset the terminal; each invisible or direction-changing
+// character (IsInvisibleCharacter) as <U+202E>. Backslashes stay as they
+// are: they separate the folders of Windows paths. For people only: two
+// names can look alike.
 std::string EscapeForDisplay(std::string_view text);
 
 // A JSON string literal (with its quotes) of `text` with JSON's own escapes

@@ -175,8 +175,11 @@ std::size_t ConvertIntoNewTextWith(VectorForm form, const CodePageTables& t, con
 // UTF-8 of everything in front of them, which gives the line and column.
 [[noreturn]] void RefuseAnsiBytes(const CodePageTables& t, const unsigned char* s, std::size_t at, std::size_t end,
                                   const ByteText& converted, TextPosition start = {}) {
-  // A lead byte is shown with the byte it could not pair with.
-  const std::size_t n = t.leadBytes.Contains(s[at]) && at + 1 < end ? 2 : 1;
+  // A lead byte is shown with the byte it could not pair with (81 30 is how
+  // a GB18030 four-byte character starts), unless that is a control such as
+  // a line feed: the lone lead byte is then all there is to see.
+  const bool paired = t.leadBytes.Contains(s[at]) && at + 1 < end && s[at + 1] >= 0x20 && s[at + 1] != 0x7F;
+  const std::size_t n = paired ? 2 : 1;
   throw ConversionRefused((n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) + " " +
                           AtPosition(Continued(start, PositionAfterUtf8(converted.data(), converted.size()))) +
                           (n == 1 ? " is" : " are") + " no character of code page " + std::to_string(t.number));
@@ -299,38 +302,31 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
       i += run;
       continue;
     }
+    // Strict UTF-8, marked or not: shortest forms only, no surrogate
+    // halves, nothing above U+10FFFF. The program's own table would take
+    // C0 AF as "/" and 80 80 as NUL, the classic ways past a filter.
+    // The table's forms that are not strict: a lone continuation byte
+    // (taken as a first byte), a unit below its form's least (overlong),
+    // a surrogate half.
+    static constexpr char16_t kLeast[4] = {0, 0, 0x80, 0x800};
     char16_t unit = 0;
-    // F0..FF would read as three-byte forms of the wrong character: a
-    // four-byte form is a character beyond U+FFFF, which no code page of
-    // this kind holds, and anything else there is no UTF-8.
-    const int taken = s[i] >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
-    if (taken == 0) {
+    const unsigned char b = s[i];
+    const int taken = b >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
+    if (taken == 0 || b < 0xC0 || unit < kLeast[taken] || (unit >= 0xD800 && unit <= 0xDFFF)) [[unlikely]] {
       if (StrictUtf8Length(s, i, n) == 4) {
-        refuseCharacter(static_cast<char32_t>(((s[i] & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
+        // A character beyond U+FFFF, which no code page of this kind holds.
+        refuseCharacter(static_cast<char32_t>(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
                                               ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F)));
       }
-      std::size_t length = 1;  // the first byte and the continuation bytes behind it
-      while (length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) ++length;
+      if (b == 0xED && taken == 3) refuse(CharacterName(unit), "is a surrogate half");
+      // A first byte is shown with the continuation bytes behind it; a lone
+      // continuation byte alone.
+      std::size_t length = 1;
+      while (!IsUtf8Continuation(b) && length < 4 && i + length < n && IsUtf8Continuation(s[i + length])) {
+        ++length;
+      }
       refuse((length == 1 ? "byte " : "bytes ") + HexBytes(text + i, length),
              length == 1 ? "is no UTF-8 character" : "are no UTF-8 character");
-    }
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
-      // A pair written as two three-byte forms is one character; the page
-      // decides whether it has it. A half on its own is no character.
-      char16_t low = 0;
-      const int lowTaken = unit <= 0xDBFF && i + 3 < n ? DecodeUtf8Unit(s, i + 3, n, low) : 0;
-      if (taken != 3 || lowTaken != 3 || low < 0xDC00 || low > 0xDFFF) {
-        refuse(CharacterName(unit), "is half of a surrogate pair");
-      }
-      const char16_t pair[2] = {unit, low};
-      ByteText bytes;
-      char32_t missing = 0;
-      if (!page.EncodeExactly(std::u16string_view(pair, 2), bytes, missing)) refuseCharacter(missing);
-      // Six bytes of input give at most four bytes of any page.
-      std::memcpy(o, bytes.data(), bytes.size());
-      o += bytes.size();
-      i += 6;
-      continue;
     }
     const EncodeStep& step = t.encode[unit];
     if (!step.mapped) refuseCharacter(unit);
@@ -382,9 +378,9 @@ std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::si
 
 std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::size_t n, bool last,
                             TextPosition start, ByteText& out, VectorForm form) {
-  // Six bytes (a pair of three-byte surrogate forms) decide the longest
-  // character; one starting closer to the end waits for the next piece.
-  constexpr std::size_t kLongest = 6;
+  // Four bytes decide the longest character; one starting closer to the
+  // end waits for the next piece.
+  constexpr std::size_t kLongest = 4;
   const std::size_t limit = last ? n : (n > kLongest ? n - kLongest : 0);
   // A unit takes at most two bytes of the page for the one to three bytes of
   // its form; the vector loops may store a little beyond.

@@ -85,10 +85,13 @@ BlockProgress FormsToAnsiSse2(const CodePageTables& t, const unsigned char* s, s
       TakeAsciiFront(v, out, i, o);
       continue;
     }
-    // A three-byte form: E0..EF, then two continuation bytes. Five fit in a block.
-    const auto firsts = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF0))),
-                                         _mm_set1_epi8(static_cast<char>(0xE0)))));
+    // A three-byte form: E1..EF, then two continuation bytes. Five fit in a
+    // block. E0 forms (U+0800..U+0FFF, and the overlong ones the scalar code
+    // refuses) are left to the scalar code.
+    const __m128i e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const auto firsts = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_andnot_si128(_mm_cmpeq_epi8(v, e0),
+                         _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF0))), e0))));
     const auto continuations = static_cast<std::uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
                                          _mm_set1_epi8(static_cast<char>(0x80)))));
@@ -100,7 +103,7 @@ BlockProgress FormsToAnsiSse2(const CodePageTables& t, const unsigned char* s, s
       const unsigned char* f = s + i + 3 * taken;
       const unsigned unit = ((f[0] & 0x0Fu) << 12) | ((f[1] & 0x3Fu) << 6) | (f[2] & 0x3Fu);
       const EncodeStep& step = encode[unit];
-      // Surrogate halves are never mapped: the scalar code pairs them.
+      // Surrogate halves are never mapped: the scalar code refuses them.
       if (!step.mapped) break;
       std::memcpy(out + o, step.bytes, 2);
       o += step.length;

@@ -18,10 +18,14 @@ class ConversionRefused : public std::runtime_error {
 };
 
 // 1-based line and column (in characters) of the character that follows a
-// text. Lines end at LF.
+// text. Lines end at LF, at CR LF and at CR alone.
 struct TextPosition {
   std::size_t line = 1;
   std::size_t column = 1;
+  // The text ended with CR: an LF right behind it ends no further line.
+  bool afterCr = false;
+  // The text began with LF: behind a CR, that LF ended no line.
+  bool leadingLf = false;
 };
 
 // The position behind n bytes of UTF-8 / code-page text / UTF-16LE bytes.
@@ -48,7 +52,8 @@ std::string AtPosition(TextPosition position);
 // "81 30": bytes in hexadecimal, for messages.
 std::string HexBytes(const char* s, std::size_t n);
 
-// U+0E01 "ก": the code point, and the character itself where it is visible.
+// U+0E01 "ก": the code point, and the character itself where it is visible
+// (never a control, a direction mark or another invisible one).
 std::string NamedCharacter(char32_t c);
 
 }  // namespace quennow

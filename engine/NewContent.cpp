@@ -1,5 +1,7 @@
 #include "NewContent.h"
 
+#include <algorithm>
+
 #include "AnsiConversion.h"
 #include "ConvertAll.h"
 #include "Failure.h"
@@ -44,14 +46,25 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
                             const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
   if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
-  // With nothing to find and nothing to convert the encoding changes nothing.
-  const bool nothingToDo = settings.search.empty() && settings.format == ExportFormat::ExportKeep;
-  if (nothingToDo || settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
+  // Told even with nothing to find or convert: the reports name it.
+  if (settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
   UnmarkedTextCheck check;
   ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
     check.Feed(s, n);
     return !check.Settled();
   });
+  if (check.Damaged()) {
+    // The line and column of the damage: the text in front of it read again.
+    TextPosition at;
+    std::size_t seen = 0;
+    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+      const std::size_t take = std::min(n, check.FirstDamage() - seen);
+      at = AdvanceUtf8(at, s, take);
+      seen += take;
+      return seen < check.FirstDamage();
+    });
+    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), at, check.DamagedPlaces(), sys));
+  }
   return check.Result(page);
 }
 
@@ -161,6 +174,20 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       return true;
     });
   } catch (const ConversionRefused& refused) {
+    if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    // The refusal counted lines and columns in the replaced text; the user
+    // needs them in the file. What is refused always comes from the file
+    // (replacements are characters of both encodings), and the first
+    // refusal there is the same one: the file converted on its own names it.
+    StreamedConversion alone(page, encoding, toPage);
+    try {
+      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+        alone.Feed(s, n, last);
+        return true;
+      });
+    } catch (const ConversionRefused& inFile) {
+      throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys));
+    }
     throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }
   if (changed) {

@@ -1,16 +1,13 @@
 #include "TextEncoding.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "ShortTextReading.h"
 #include "Utf8Validation.h"
 
 namespace quennow {
 namespace {
-
-bool AllAscii(const char* s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  }
-  return true;
-}
 
 // The two bytes at s are one character of a double-byte page.
 bool IsDoubleByteCharacter(const AnsiCodePage& page, const char* s) {
@@ -19,6 +16,13 @@ bool IsDoubleByteCharacter(const AnsiCodePage& page, const char* s) {
   const CodePageTables& t = page.Tables();
   const DecodeStep& step = t.pairs[t.leadIndex[lead] * 256u + static_cast<unsigned char>(s[1])];
   return step.Consumed() == 2 && !step.NoCharacter();
+}
+
+// Whether the three-byte form at s is a CJK character (U+4E00..U+9FFF) or
+// CJK or full-width punctuation (U+3000..U+303F, U+FF00..U+FFEF).
+bool IsCommonCjk(const unsigned char* s) {
+  const char32_t c = static_cast<char32_t>(((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 // How many bytes the UTF-8 character led by `lead` takes; 0 for a byte that
@@ -34,38 +38,92 @@ std::size_t FormLength(unsigned char lead) {
 
 }  // namespace
 
-void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n) {
+void UnmarkedTextCheck::NoteDamage(const char* s, std::size_t at, std::size_t n, std::size_t offset,
+                                   std::size_t& length) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  length = 1;
+  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (!continuation(u[at]) && length < 4 && at + length < n && continuation(u[at + length])) ++length;
+  if (places_ == 0) {
+    firstDamage_ = offset + at;
+    damagedBytes_.assign(s + at, length);
+  }
+  // Bad bytes close together are one damaged place: a byte added inside a
+  // character leaves its first byte and its last ones apart.
+  constexpr std::size_t kNear = 3;
+  if (places_ == 0 || offset + at > lastDamageEnd_ + kNear) ++places_;
+  lastDamageEnd_ = offset + at + length;
+  badBytes_ += length;
+}
+
+void UnmarkedTextCheck::NoteCharacters(const unsigned char* s, std::size_t i, std::size_t n) {
+  // Only while the text is short: behind that, one look at the run.
+  while (i < n && nonAscii_ <= kShortText) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = FormLength(s[i]);
+    if (nonAscii_ == 0) {
+      std::copy(s + i, s + i + length, firstForm_);
+      awaitingAfterFirst_ = i + length == n;
+      if (!awaitingAfterFirst_) afterFirst_ = s[i + length];
+    }
+    if (length == 2 && nonAscii_ < kShortText) {
+      shortText_[nonAscii_] = static_cast<char32_t>(((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F));
+    }
+    onlyTwoByteForms_ = onlyTwoByteForms_ && length == 2;
+    ++nonAscii_;
+    i += length;
+  }
+}
+
+void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n, std::size_t offset) {
   // The pieces are cut on characters here, so the text is well-formed
   // exactly when each of them is.
-  const Utf8Check check = CheckStrictUtf8(s, n);
-  if (!check.wellFormed) {
-    malformed_ = true;
-    return;
+  std::size_t from = 0;
+  if (awaitingAfterFirst_ && n > 0) {
+    afterFirst_ = static_cast<unsigned char>(s[0]);
+    awaitingAfterFirst_ = false;
   }
-  if (check.firstNonAscii == n) return;
-  if (anyNonAscii_) {
-    moreNonAscii_ = true;
-    return;
+  for (;;) {
+    const Utf8Check check = CheckStrictUtf8(s + from, n - from);
+    multiByte_ += check.multiByte;
+    if (check.wellFormed && from == 0 && places_ == 0) NoteCharacters(reinterpret_cast<const unsigned char*>(s), check.firstNonAscii, n);
+    if (check.wellFormed) return;
+    std::size_t length = 0;
+    NoteDamage(s, from + check.stop, n, offset, length);
+    from += check.stop + length;
+    if (Settled()) return;
   }
-  anyNonAscii_ = true;
-  const std::size_t first = check.firstNonAscii;
-  first_[0] = static_cast<unsigned char>(s[first]);
-  first_[1] = static_cast<unsigned char>(s[first + 1]);  // a non-ASCII character has two bytes at least
-  const std::size_t behind = first + FormLength(first_[0]);
-  moreNonAscii_ = !AllAscii(s + behind, n - behind);
+}
+
+bool UnmarkedTextCheck::Settled() const {
+  // In code-page text nearly every byte beyond ASCII is malformed UTF-8; a
+  // damaged UTF-8 text has many well-formed characters for each bad byte.
+  constexpr std::size_t kBadBytesToSettle = 16;
+  return badBytes_ >= kBadBytesToSettle && multiByte_ < kCharactersPerBadByte * badBytes_;
 }
 
 void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
-  if (malformed_) return;
+  if (Settled()) return;
   std::size_t from = 0;
   if (pendingLength_ > 0) {
     // Completes the character the last piece ended in.
+    // Only continuation bytes belong to it: a first byte ends it (malformed)
+    // and starts a character of its own, as in the text whole.
     const std::size_t length = FormLength(pending_[0]);
-    while (pendingLength_ < length && from < n) pending_[pendingLength_++] = static_cast<unsigned char>(s[from++]);
-    if (pendingLength_ < length) return;
+    while (pendingLength_ < length && from < n && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) {
+      pending_[pendingLength_++] = static_cast<unsigned char>(s[from++]);
+    }
+    if (pendingLength_ < length && from == n) {
+      fed_ += n;
+      return;
+    }
+    const std::size_t taken = pendingLength_;
     pendingLength_ = 0;
-    CheckWhole(reinterpret_cast<const char*>(pending_), length);
-    if (malformed_) return;
+    CheckWhole(reinterpret_cast<const char*>(pending_), taken, fed_ + from - taken);
+    if (Settled()) return;
   }
   // Cuts in front of a character the end of the piece cuts through.
   std::size_t cut = n;
@@ -75,31 +133,55 @@ void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
     if (FormLength(b) > back) cut = n - back;
     break;
   }
-  CheckWhole(s + from, cut - from);
-  if (malformed_) return;
+  CheckWhole(s + from, cut - from, fed_ + from);
+  fed_ += n;
+  if (Settled()) return;
   for (std::size_t i = cut; i < n; ++i) pending_[pendingLength_++] = static_cast<unsigned char>(s[i]);
+}
+
+// A character cut by the end of the text is damage too, the last.
+std::size_t UnmarkedTextCheck::FirstDamage() const { return places_ > 0 ? firstDamage_ : fed_ - pendingLength_; }
+
+std::string UnmarkedTextCheck::DamagedBytes() const {
+  return places_ > 0 ? damagedBytes_ : std::string(reinterpret_cast<const char*>(pending_), pendingLength_);
+}
+
+bool UnmarkedTextCheck::Damaged() const {
+  const std::size_t bad = BadBytes();
+  return bad > 0 && !Settled() && multiByte_ >= kLeastCharacters && multiByte_ >= kCharactersPerBadByte * bad;
 }
 
 TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
   // A character cut by the end of the text is malformed too.
-  if (malformed_ || pendingLength_ > 0 || !anyNonAscii_) return TextEncoding::CodePage;
-  if (first_[0] < 0xE0 && !moreNonAscii_ && IsDoubleByteCharacter(page, reinterpret_cast<const char*>(first_))) {
-    return TextEncoding::CodePage;
+  if (DamagedPlaces() > 0 || nonAscii_ == 0) return TextEncoding::CodePage;
+  if (nonAscii_ == 1 && FormLength(firstForm_[0]) == 3 && afterFirst_ >= 0 &&
+      std::isalnum(static_cast<unsigned char>(afterFirst_)) && !IsCommonCjk(firstForm_)) {
+    // One three-byte form, not a common CJK character or punctuation, with
+    // a letter or digit behind it: GBK reads two characters there, the
+    // second ending in that byte (類別 is EE 90 84 65, a private-use
+    // character and "e" in UTF-8; 頁碼 a Hangul syllable and "a").
+    const char second[2] = {static_cast<char>(firstForm_[2]), static_cast<char>(afterFirst_)};
+    if (IsDoubleByteCharacter(page, reinterpret_cast<const char*>(firstForm_)) && IsDoubleByteCharacter(page, second)) {
+      return TextEncoding::CodePage;
+    }
   }
-  return TextEncoding::Utf8;
+  if (nonAscii_ > kShortText || !onlyTwoByteForms_) return TextEncoding::Utf8;
+  // Every two-byte form is also one double-byte character of the page (or
+  // the page cannot read the text, and UTF-8 is all it can be).
+  for (std::size_t i = 0; i < nonAscii_; ++i) {
+    const char bytes[2] = {static_cast<char>(0xC0 | (shortText_[i] >> 6)), static_cast<char>(0x80 | (shortText_[i] & 0x3F))};
+    if (!IsDoubleByteCharacter(page, bytes)) return TextEncoding::Utf8;
+  }
+  return PlausibleTwoByteReading(shortText_, nonAscii_) ? TextEncoding::Utf8 : TextEncoding::CodePage;
 }
 
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked) {
   if (mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
   if (unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
-  const Utf8Check check = CheckStrictUtf8(text.data(), text.size());
-  if (!check.wellFormed || check.firstNonAscii == text.size()) return TextEncoding::CodePage;
-  const std::size_t first = check.firstNonAscii;
-  const bool singleTwoByteForm = static_cast<unsigned char>(text[first]) < 0xE0 &&
-                                 AllAscii(text.data() + first + 2, text.size() - first - 2);
-  if (singleTwoByteForm && IsDoubleByteCharacter(page, text.data() + first)) return TextEncoding::CodePage;
-  return TextEncoding::Utf8;
+  UnmarkedTextCheck check;
+  check.Feed(text.data(), text.size());
+  return check.Result(page);
 }
 
 }  // namespace quennow

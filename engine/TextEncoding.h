@@ -4,6 +4,9 @@
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 
+#include <cstddef>
+#include <string>
+
 namespace quennow {
 
 // What to make of a file without a mark.
@@ -12,31 +15,70 @@ enum class UnmarkedFiles : std::uint8_t {
   CodePage,  // always code-page text
 };
 
-// FF FE: UTF-16LE; EF BB: UTF-8. Without a mark, under Detect, a text that
-// is strictly well-formed UTF-8 and holds a non-ASCII character is UTF-8 -
-// except one whose only non-ASCII character is a two-byte form that is also
-// one double-byte character of the page: such a text reads as one GBK
-// character as well as one UTF-8 one, and the page's reading is kept.
+// FF FE: UTF-16LE; EF BB BF: UTF-8. Without a mark, under Detect, a text
+// that is strictly well-formed UTF-8 and holds a non-ASCII character is
+// UTF-8 - except a short one (up to 8 characters beyond ASCII) whose
+// characters are all two-byte forms, each also a double-byte character of
+// the page: such a text reads both ways, and is UTF-8 only where its UTF-8
+// reading is plausible text (ShortTextReading.h).
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked);
 
 // EncodingOf(page, MarkNone, text, Detect) for a text that arrives in pieces
 // cut anywhere: Feed each piece in order, then ask Result. Holds no more
 // than a few bytes of its own, and knows early when the text cannot be UTF-8.
+//
+// A text that is UTF-8 but for a few damaged places (a byte lost or added by
+// a faulty copy) is told apart from code-page text by how much well-formed
+// UTF-8 stands around the damage: in code-page text, sequences that happen
+// to be well-formed UTF-8 come with a malformed one every few characters
+// (quennow-real-text measures both on real files).
 class UnmarkedTextCheck {
  public:
+  // At least this many well-formed characters of two to four bytes for each
+  // byte that is not UTF-8, and this many in all, make a text damaged UTF-8.
+  static constexpr std::size_t kCharactersPerBadByte = 8;
+  static constexpr std::size_t kLeastCharacters = 32;
+
   void Feed(const char* s, std::size_t n);
-  // Malformed UTF-8 was seen: the text is code-page text whatever follows.
-  bool Settled() const { return malformed_; }
-  // After the last piece.
+  // The text is code-page text whatever follows: more pieces change nothing.
+  bool Settled() const;
+  // After the last piece. A damaged text is code-page text here; ask Damaged.
   TextEncoding Result(const AnsiCodePage& page) const;
+  // After the last piece: well-formed UTF-8 except at a few places.
+  bool Damaged() const;
+  // Where the first damaged place starts in the text, and its bytes (the
+  // first byte and the continuation bytes behind it).
+  std::size_t FirstDamage() const;
+  std::string DamagedBytes() const;
+  // The counts the rule weighs (for measurements).
+  std::size_t DamagedPlaces() const { return places_ + (pendingLength_ > 0 ? 1 : 0); }
+  std::size_t BadBytes() const { return badBytes_ + pendingLength_; }
+  std::size_t MultiByteCharacters() const { return multiByte_; }
 
  private:
-  void CheckWhole(const char* s, std::size_t n);
+  void CheckWhole(const char* s, std::size_t n, std::size_t offset);
+  void NoteCharacters(const unsigned char* s, std::size_t from, std::size_t n);
+  void NoteDamage(const char* s, std::size_t at, std::size_t n, std::size_t offset, std::size_t& length);
 
-  bool malformed_ = false;
-  bool anyNonAscii_ = false;
-  bool moreNonAscii_ = false;  // a byte of 0x80 or above behind the first non-ASCII character
-  unsigned char first_[2] = {};
+  std::size_t fed_ = 0;  // bytes fed so far
+  std::size_t places_ = 0;
+  std::size_t badBytes_ = 0;
+  std::size_t multiByte_ = 0;
+  std::size_t firstDamage_ = 0;
+  std::size_t lastDamageEnd_ = 0;
+  std::string damagedBytes_;
+  // The first characters beyond ASCII, for a short text's plausibility
+  // (ShortTextReading.h); `nonAscii_` stops counting one above their room.
+  static constexpr std::size_t kShortText = 8;
+  char32_t shortText_[kShortText] = {};
+  std::size_t nonAscii_ = 0;
+  bool onlyTwoByteForms_ = true;
+  // The first character's bytes, and the byte behind it (awaited while the
+  // next piece has not come), for a text whose only character beyond ASCII
+  // is a three-byte form that reads as two GBK characters with it.
+  unsigned char firstForm_[4] = {};
+  int afterFirst_ = -1;
+  bool awaitingAfterFirst_ = false;
   // A character cut by the end of the last piece.
   unsigned char pending_[4] = {};
   std::size_t pendingLength_ = 0;

@@ -91,15 +91,20 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
     headLength = std::min<std::size_t>(size, 3);
     std::memcpy(head, hold->data(), headLength);
   } else {
-    headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 2, 0);
+    headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 3, 0);
   }
   if (headLength >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
     opened.mark = MarkKind::MarkUtf16Le;
     opened.textStart = 2;
-  } else if (headLength >= 2 && head[0] == 0xEF && head[1] == 0xBB) {
+  } else if (headLength == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    // Only the whole mark: EF BB is also 锘 in GBK, followed by anything.
     opened.mark = MarkKind::MarkUtf8;
-    opened.textStart = opened.held ? static_cast<off_t>(headLength)
-                                   : 2 + static_cast<off_t>(ReadFileAt(sys, fd, reinterpret_cast<char*>(head + 2), 1, 2));
+    opened.textStart = 3;
+  } else if (headLength >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+    // Read as code-page text, UTF-16BE would come out as garbage, and be
+    // matched and converted as such.
+    throw Failure("Cannot read file \"" + FullPath(path, sys) +
+                  "\". It starts with FE FF: UTF-16 big-endian is not supported");
   }
   return opened;
 }
@@ -144,6 +149,14 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
                               const std::string& what, SystemCalls& sys) {
   const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
   return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what;
+}
+
+std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
+                            SystemCalls& sys) {
+  const std::string where = places == 1 ? "at 1 place: " : "at " + std::to_string(places) + " places, the first: ";
+  const bool one = bytes.size() == 1;
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it is UTF-8 damaged " + where + (one ? "byte " : "bytes ") +
+         HexBytes(bytes.data(), bytes.size()) + " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character; the rest of it reads as UTF-8";
 }
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,

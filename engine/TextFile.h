@@ -7,6 +7,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ConversionRefusal.h"
 #include "FileDescriptor.h"
 #include "SystemCalls.h"
 
@@ -62,9 +63,9 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
 // or on an error.
 std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset);
 
-// Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB gives
-// MarkUtf8 (those and the byte after them dropped, whatever it is); anything
-// else MarkNone. Only regular files open: a folder, FIFO, socket or device
+// Reads the whole file. FF FE gives MarkUtf16Le (2 bytes dropped); EF BB BF
+// gives MarkUtf8 (3 bytes dropped); anything else MarkNone, except FE FF
+// (UTF-16BE), which is refused. Only regular files open: a folder, FIFO, socket or device
 // fails like a missing file, and never blocks. Throws Failure with
 // "Cannot open file ...", "Stream read error", or a refusal for files of
 // 2 GiB or more (before anything is allocated).
@@ -87,6 +88,13 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
 // UTF-8"), for a refused conversion.
 std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
                               const std::string& what, SystemCalls& sys = SystemCalls::Real());
+
+// "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
+// bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
+// reads as UTF-8", for a
+// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged).
+std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
+                            SystemCalls& sys = SystemCalls::Real());
 
 // Makes `bytes` the whole content of the file at `path`, written into a new
 // file beside it (StagedFile) that then replaces the path, so a failed write

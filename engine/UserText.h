@@ -44,4 +44,10 @@ ByteText EncodeUserText(const AnsiCodePage& page, std::u16string_view text, Type
 // "U+4E2D" style name of a character, for messages.
 std::string CharacterName(char32_t character);
 
+// Whether a character shows nothing a reader could tell apart in a message:
+// controls, format and direction marks (U+200B, U+202E...), variation
+// selectors, separators and spaces other than the ASCII one. Messages name
+// such characters by code point only, never print them.
+bool IsInvisibleCharacter(char32_t character);
+
 }  // namespace quennow

@@ -2,7 +2,8 @@
 // The two UTF-16 <-> UTF-8 tables of this program, one 16-bit unit at a time.
 // They are deliberately not standard UTF-8 codecs: a surrogate half is written
 // as its own three-byte form, and the decoder accepts overlong forms and
-// surrogate halves. Stored files depend on exactly these bytes.
+// surrogate halves, so text read from files must be checked strictly first
+// (StrictUtf8Length) and only its well-formed forms handed to the decoder.
 
 #include <cstddef>
 #include <cstdint>

@@ -66,13 +66,23 @@ Utf8Check CheckStrictUtf8(const char* text, std::size_t n) {
   while (i < n && s[i] < 0x80) ++i;
   if (i == n) {
     result.wellFormed = true;
+    result.stop = n;
     return result;
   }
   result.firstNonAscii = i;
+  // Counted in a register of its own: it costs the loop nothing.
+  std::size_t multiByte = 0;
+  const auto stopAt = [&](std::size_t at, bool wellFormed) {
+    result.wellFormed = wellFormed;
+    result.stop = at;
+    result.multiByte = multiByte;
+    return result;
+  };
   // With eight bytes to spare, the common forms need no bounds checks.
   while (i + 8 <= n) {
     if (TwoCommonThreeByteForms(s + i)) {
       i += 6;
+      multiByte += 2;
       continue;
     }
     const unsigned char b = s[i];
@@ -81,21 +91,23 @@ Utf8Check CheckStrictUtf8(const char* text, std::size_t n) {
       continue;
     }
     if (b >= 0xE1 && b <= 0xEC) {  // most of the BMP, CJK included: any two continuations
-      if (!IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2])) return result;
+      if (!IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2])) return stopAt(i, false);
       i += 3;
+      ++multiByte;
       continue;
     }
     const std::size_t length = StrictUtf8Length(s, i, n);
-    if (length == 0) return result;
+    if (length == 0) return stopAt(i, false);
     i += length;
+    ++multiByte;
   }
   while (i < n) {
     const std::size_t length = StrictUtf8Length(s, i, n);
-    if (length == 0) return result;
+    if (length == 0) return stopAt(i, false);
     i += length;
+    multiByte += length > 1;
   }
-  result.wellFormed = true;
-  return result;
+  return stopAt(n, true);
 }
 
 }  // namespace quennow

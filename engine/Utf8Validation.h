@@ -12,6 +12,11 @@ struct Utf8Check {
   bool wellFormed = false;
   // Offset of the first byte of 0x80 or above; the text's size when there is none.
   std::size_t firstNonAscii = 0;
+  // Where the check stopped: the first byte that starts no well-formed
+  // character, or the text's size.
+  std::size_t stop = 0;
+  // Characters of two to four bytes in front of `stop`.
+  std::size_t multiByte = 0;
 };
 
 // One pass over s[0..n); stops at the first malformed sequence. Pure ASCII is

@@ -9,7 +9,8 @@ packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei fonts-noto-cjk fonts-wine
   appstream desktop-file-utils
   util-linux ca-certificates locales libc-l10n
-  g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis"
+  g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis
+  manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev"
 # One dpkg-query for all of them; awk names those not installed.
 # shellcheck disable=SC2086 # one word per package
 missing=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $packages 2>/dev/null |

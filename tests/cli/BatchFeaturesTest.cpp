@@ -68,6 +68,20 @@ TEST(CliBatch, DryRunSaysWhatWouldHappenAndTouchesNothing) {
   for (const char* name : {"g.txt", "u.txt", "w.txt", "t.txt"}) EXPECT_FALSE(Exists(dir / name + ".bak")) << name;
 }
 
+// With nothing to find and nothing to convert, the report still says what
+// each file is.
+TEST(CliBatch, DryRunWithNothingToDoNamesTheEncoding) {
+  TempDir dir;
+  WriteFile(dir / "g.txt", Hex("BE C9"));
+  WriteFile(dir / "u.txt", "旧");
+  WriteFile(dir / "m.txt", Hex("EF BB BF") + "旧");
+  const CliResult r = Cli({"-n", dir / "g.txt", dir / "u.txt", dir / "m.txt"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "WOULD\t" + (dir / "g.txt") + "\tGBK, 0 occurrences, kept GBK\n" +
+                       "WOULD\t" + (dir / "u.txt") + "\tUTF-8, 0 occurrences, kept UTF-8\n" +
+                       "WOULD\t" + (dir / "m.txt") + "\tUTF-8 with mark, 0 occurrences, kept UTF-8\n");
+}
+
 TEST(CliBatch, JsonGivesOneObjectPerFile) {
   TempDir dir;
   WriteFile(dir / "a.txt", "a\"b");
@@ -383,7 +397,13 @@ INSTANTIATE_TEST_SUITE_P(CliBatch, DisplayCases,
                                            DisplayCase{"GbkBytes", Hex("B2 E2 CA D4"), "\\xB2\\xE2\\xCA\\xD4"},
                                            DisplayCase{"ControlCharacters", "a\nb\x1b", "a\\x0Ab\\x1B"},
                                            DisplayCase{"C1Control", "a\u009Bb", "a\\xC2\\x9Bb"},
-                                           DisplayCase{"BackslashKept", "C:\\a\\b", "C:\\a\\b"}),
+                                           DisplayCase{"BackslashKept", "C:\\a\\b", "C:\\a\\b"},
+                                           // A right-to-left override would turn "txt.exe" around.
+                                           DisplayCase{"DirectionOverride", "a\u202Etxt.exe", "a<U+202E>txt.exe"},
+                                           DisplayCase{"ZeroWidthSpace", "a\u200Bb", "a<U+200B>b"},
+                                           DisplayCase{"NoBreakSpace", "a\u00A0b", "a<U+00A0>b"},
+                                           DisplayCase{"VisibleNonAsciiKept", "\u00E9\u4E2D\U0001F600",
+                                                       "\u00E9\u4E2D\U0001F600"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct GlobCase {

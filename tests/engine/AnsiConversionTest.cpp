@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Refused("byte D6 at line 1, column 2 is no character of code page 936")},
         ConversionCase{"LeadBeforeNonTrail", Hex("61 62 63 0A D6 D0 81 30"),
                        Refused("bytes 81 30 at line 2, column 2 are no character of code page 936")},
+        ConversionCase{"LoneLeadBeforeLineFeed", Hex("61 81 0A 62"),
+                       Refused("byte 81 at line 1, column 2 is no character of code page 936")},
         ConversionCase{"FFIsPrivateUseInThisTable", Hex("FF"), "EF A3 B5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -97,21 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
                        Refused("U+1F600 \"\xF0\x9F\x98\x80\" at line 2, column 2 has no form in it")},
         ConversionCase{"FourByteLeadWithoutItsBytes", Hex("61 F5 80 80 80"),
                        Refused("bytes F5 80 80 80 at line 1, column 2 are no UTF-8 character")},
-        ConversionCase{"OverlongNul", Hex("C0 80"), "00"},
-        ConversionCase{"OverlongA", Hex("C1 81"), "41"},
-        ConversionCase{"ContinuationAsFirstByte", Hex("80 80"), "00"},
+        // Only strict UTF-8 converts: overlong forms, surrogate halves, lone
+        // continuation bytes and forms above U+10FFFF are refused, never
+        // read as the characters a lenient decoder would make of them.
+        ConversionCase{"OverlongSlash", Hex("61 C0 AF"), Refused("bytes C0 AF at line 1, column 2 are no UTF-8 character")},
+        ConversionCase{"OverlongNul", Hex("C0 80"), Refused("bytes C0 80 at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"OverlongDel", Hex("C1 BF"), Refused("bytes C1 BF at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"OverlongThreeByteSlash", Hex("E0 80 AF"),
+                       Refused("bytes E0 80 AF at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"OverlongThreeByteNul", Hex("E0 80 80"),
+                       Refused("bytes E0 80 80 at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"OverlongFourByte", Hex("F0 80 80 AF"),
+                       Refused("bytes F0 80 80 AF at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"AboveLastCodePoint", Hex("F4 90 80 80"),
+                       Refused("bytes F4 90 80 80 at line 1, column 1 are no UTF-8 character")},
+        ConversionCase{"LoneContinuationBytes", Hex("61 80 80"),
+                       Refused("byte 80 at line 1, column 2 is no UTF-8 character")},
         ConversionCase{"EuroSign", Hex("E2 82 AC"), "80"},
         ConversionCase{"PrivateUseToUserDefinedArea", Hex("EE 80 80"), "AA A1"},
         ConversionCase{"CharacterNotInPage", "ab\n" + Hex("E4 B8 AD E0 B8 81"),
                        Refused("U+0E01 \"\xE0\xB8\x81\" at line 2, column 2 has no form in it")},
         ConversionCase{"YenHasNoExactForm", Hex("C2 A5"),
                        Refused("U+00A5 \"\xC2\xA5\" at line 1, column 1 has no form in it")},
-        ConversionCase{"LoneSurrogate", Hex("41 ED A0 80 41"),
-                       Refused("U+D800 at line 1, column 2 is half of a surrogate pair")},
-        ConversionCase{"SurrogatePairIsOneCharacter", Hex("ED A0 BD ED B8 80"),
-                       Refused("U+1F600 \"\xF0\x9F\x98\x80\" at line 1, column 1 has no form in it")},
+        ConversionCase{"LoneSurrogate", Hex("41 ED A0 80 41"), Refused("U+D800 at line 1, column 2 is a surrogate half")},
+        ConversionCase{"SurrogatePairIsNoUtf8", Hex("ED A0 BD ED B8 80"),
+                       Refused("U+D83D at line 1, column 1 is a surrogate half")},
+        // Invisible and direction-changing characters are named, never shown.
         ConversionCase{"InvisibleCharacterIsNotDropped", Hex("E2 81 A2"),
-                       Refused("U+2062 \"\xE2\x81\xA2\" at line 1, column 1 has no form in it")}),
+                       Refused("U+2062 at line 1, column 1 has no form in it")},
+        ConversionCase{"DirectionOverrideIsNamedOnly", Hex("61 E2 80 AE"),
+                       Refused("U+202E at line 1, column 2 has no form in it")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiConversion, AsciiMapsToItselfBothWays) {

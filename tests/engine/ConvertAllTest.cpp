@@ -348,6 +348,86 @@ TEST(ConvertAll, UnconvertibleUtf8FileIsRefusedBeforeTheRename) {
   EXPECT_FALSE(Exists(dir / "f.bak"));
 }
 
+// What a run stores for files whose first bytes look like a mark, or whose
+// marked UTF-8 is ill-formed: only EF BB BF is the mark, and marked UTF-8 is
+// read as strictly as unmarked. Large files take the path that reads the
+// mark on its own, small ones the one that holds them whole.
+TEST(ConvertAll, MarksAndStrictUtf8) {
+  struct Case {
+    const char* name;
+    std::string file;
+    ExportFormat format;
+    std::string stored;  // the new content, or the end of the refusal
+  };
+  const std::string big(2 << 20, 'a');
+  constexpr auto kKeep = ExportFormat::ExportKeep;
+  constexpr auto kToGbk = ExportFormat::ExportGbk;
+  constexpr auto kToUtf8 = ExportFormat::ExportUtf8;
+  const std::vector<Case> cases = {
+      {"overlong slash", Hex("EF BB BF 61 C0 AF"), kToGbk, "bytes C0 AF at line 1, column 2 are no UTF-8 character"},
+      {"overlong three-byte slash", Hex("EF BB BF E0 80 AF"), kToGbk,
+       "bytes E0 80 AF at line 1, column 1 are no UTF-8 character"},
+      {"overlong DEL", Hex("EF BB BF 0A C1 BF"), kToGbk, "bytes C1 BF at line 2, column 1 are no UTF-8 character"},
+      {"lone continuation bytes", Hex("EF BB BF 80 80"), kToGbk, "byte 80 at line 1, column 1 is no UTF-8 character"},
+      {"ill-formed kept as it is", Hex("EF BB BF 61 C0 AF"), kKeep, Hex("61 C0 AF")},
+      {"the whole mark", Hex("EF BB BF E4 B8 AD"), kToGbk, Hex("D6 D0")},
+      // EF BB is 锘 in GBK.
+      {"EF BB then ASCII", Hex("EF BB 41"), kToUtf8, Hex("E9 94 98 41")},
+      {"EF BB then a character", Hex("EF BB D6 D0"), kToUtf8, Hex("E9 94 98 E4 B8 AD")},
+      {"EF BB then ASCII, kept", Hex("EF BB 41"), kKeep, Hex("EF BB 41")},
+      {"EF BB alone", Hex("EF BB"), kToUtf8, Hex("E9 94 98")},
+      {"EF BB then ASCII, large", Hex("EF BB") + big, kToUtf8, Hex("E9 94 98") + big},
+      {"the whole mark, large", Hex("EF BB BF") + big, kToGbk, big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", c.file);
+    const RunOutcome outcome = RunOver({dir / "f"}, RunSettings{"", "", c.format});
+    if (outcome.failure.empty()) {
+      EXPECT_TRUE(*ReadFile(dir / "f") == c.stored) << testing::ToHex(ReadFile(dir / "f")->substr(0, 16));
+    } else {
+      EXPECT_EQ(outcome.failure, "Cannot convert file \"" + (dir / "f") + "\" to code page 936: " + c.stored);
+      EXPECT_EQ(*ReadFile(dir / "f"), c.file);
+      EXPECT_FALSE(Exists(dir / "f.bak"));
+    }
+  }
+}
+
+// A refusal names the place in the file as it was read, not in the text
+// the replacement made of it (which here has more lines and columns).
+TEST(ConvertAll, RefusalAfterReplacementCountsPlacesInTheFile) {
+  TempDir dir;
+  const std::string content = "aaa" + Hex("D6");  // a lone lead byte at the end of line 1
+  WriteFile(dir / "f", content);
+  const RunOutcome outcome = RunOver({dir / "f"}, RunSettings{"a", "b\nc", ExportFormat::ExportUtf8});
+  EXPECT_EQ(outcome.failure, "Cannot convert file \"" + (dir / "f") +
+                                 "\" to UTF-8: byte D6 at line 1, column 4 is no character of code page 936");
+  EXPECT_EQ(*ReadFile(dir / "f"), content);
+}
+
+// A UTF-8 file with a byte lost is refused, its damage named, whatever the
+// run would do with it; read as code-page text on request, it goes through.
+TEST(ConvertAll, DamagedUtf8IsRefused) {
+  std::string text = "第一行\n";
+  for (int i = 0; i < 40; ++i) text += "中文";
+  const std::string damaged = text.substr(0, 20) + text.substr(21);  // 文 at line 2, column 4 loses a byte
+  TempDir dir;
+  WriteFile(dir / "f", damaged);
+  for (const RunSettings& settings : {RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportKeep}, RunSettings{},
+                                      RunSettings{"", "", ExportFormat::ExportGbk}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it is UTF-8 damaged at 1 place: bytes E6 87 at line 2, column 4 are no UTF-8 character; "
+                  "the rest of it reads as UTF-8");
+    EXPECT_EQ(*ReadFile(dir / "f"), damaged);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  RunSettings asCodePage{"", "", ExportFormat::ExportKeep};
+  asCodePage.unmarked = UnmarkedFiles::CodePage;
+  EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+}
+
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
   WriteFile(dir / "f", Hex("EF BB BF 41"));

@@ -111,10 +111,12 @@ TEST(UnmarkedTextCheck, CutsAnywhereGiveWhatTheWholeTextGives) {
     ASSERT_EQ(StreamedEncodingOf(Gbk(), text, cuts), EncodingOf(Gbk(), MarkKind::MarkNone, text, UnmarkedFiles::Detect))
         << testing::ToHex(text) << " cuts " << testing::ToHex(cuts);
   }
-  // One two-byte form that is also one GBK character stays code-page text.
+  // Short texts that read both ways are judged the same, wherever cut.
   for (const auto& [cuts, first] : Cuttings(4)) {
-    EXPECT_EQ(StreamedEncodingOf(Gbk(), "a\xC3\xA9z", cuts), TextEncoding::CodePage);
-    EXPECT_EQ(StreamedEncodingOf(Gbk(), "\xC3\xA9\xC3\xA9", cuts), TextEncoding::Utf8);
+    EXPECT_EQ(StreamedEncodingOf(Gbk(), "a\xC4\xA3z", cuts), TextEncoding::CodePage);  // ģ: 模's first byte
+    EXPECT_EQ(StreamedEncodingOf(Gbk(), "a\xC3\xA9z", cuts), TextEncoding::Utf8);      // é
+    EXPECT_EQ(StreamedEncodingOf(Gbk(), Hex("EE 90 84 65"), cuts), TextEncoding::CodePage);  // 類別
+    EXPECT_EQ(StreamedEncodingOf(Gbk(), Hex("EE 90 84 2E"), cuts), TextEncoding::Utf8);
   }
 }
 

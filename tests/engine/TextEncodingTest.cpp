@@ -80,8 +80,70 @@ INSTANTIATE_TEST_SUITE_P(
         // alone keeps the page's reading.
         DetectionCase{"SingleTwoByteFormThatIsGbk", kNone, "x" + Hex("C4 A3") + "y", TextEncoding::CodePage},
         DetectionCase{"TwoTwoByteForms", kNone, Hex("C2 A9 C2 A9"), TextEncoding::Utf8},
+        // Short texts that read both ways: the plausible reading wins.
+        DetectionCase{"Latin1SymbolBetweenWords", kNone, "Copyright \xC2\xA9 2024", TextEncoding::Utf8},
+        DetectionCase{"LatinLetterInAWord", kNone, "Fran\xC3\xA7" "ais", TextEncoding::Utf8},
+        DetectionCase{"PinyinTones", kNone, "p\xC4\xABn y\xC4\xABn", TextEncoding::Utf8},
+        DetectionCase{"GreekWord", kNone, "\xCE\xB1\xCE\xB2", TextEncoding::Utf8},
+        DetectionCase{"CyrillicWord", kNone, "\xD0\x94\xD0\xB0", TextEncoding::Utf8},
+        DetectionCase{"GbkWeiZhiIsGreekAndHebrew", kNone, "<" + Hex("CE B4 D6 AA") + ">", TextEncoding::CodePage},
+        DetectionCase{"GbkMuLuIsRareLatin", kNone, "[" + Hex("C4 BF C2 BC") + "]", TextEncoding::CodePage},
+        DetectionCase{"GbkXiaoIsALoneCyrillicLetter", kNone, Hex("D0 A1"), TextEncoding::CodePage},
+        DetectionCase{"GbkMeiIsARareLatin1Letter", kNone, "%s (" + Hex("C3 BF") + " %gs)", TextEncoding::CodePage},
+        DetectionCase{"GbkLeiBieIsPrivateUseAndALetter", kNone, Hex("EE 90 84 65"), TextEncoding::CodePage},
+        DetectionCase{"ThreeByteFormBeforeALetterThatGbkCannotPair", kNone, "\xE4\xB8\xAD" "a",
+                      TextEncoding::Utf8},
+        DetectionCase{"NineTwoByteFormsAreNotShort", kNone, Hex("CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4"),
+                      TextEncoding::Utf8},
         DetectionCase{"SingleThreeByteForm", kNone, "25" + Hex("E2 84 83"), TextEncoding::Utf8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-8 damaged at a few places against code-page text: what the check
+// finds, fed whole and in pieces of every size up to 9 bytes.
+TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool damaged;
+    std::size_t places;
+    std::size_t first;  // where the first damage starts
+    std::string bytes;
+  };
+  std::string zhong;  // 中 40 times: 120 bytes
+  for (int i = 0; i < 40; ++i) zhong += "\xE4\xB8\xAD";
+  std::string longer;  // 中 400 times, with four damaged characters
+  for (int i = 0; i < 400; ++i) longer += i % 100 == 50 ? "\xE4\xB8" : "\xE4\xB8\xAD";
+  std::string spread;  // a damaged character every tenth
+  for (int i = 0; i < 100; ++i) spread += i % 10 == 5 ? "\xE4\xB8" : "\xE4\xB8\xAD";
+  std::string gbk;  // 中文 in GBK, 40 times
+  for (int i = 0; i < 40; ++i) gbk += Hex("D6 D0 CE C4");
+  const std::vector<Case> cases = {
+      {"byte lost", zhong.substr(0, 61) + zhong.substr(62), true, 1, 60, Hex("E4 AD")},
+      {"first byte lost", zhong.substr(0, 60) + zhong.substr(61), true, 1, 60, Hex("B8")},
+      {"byte added inside a character", zhong.substr(0, 61) + "x" + zhong.substr(61), true, 1, 60, Hex("E4")},
+      {"lone continuation byte", "a\n" + zhong.substr(0, 60) + Hex("80") + zhong.substr(60), true, 1, 62, Hex("80")},
+      {"cut at the end", zhong + Hex("E4 B8"), true, 1, 120, Hex("E4 B8")},
+      {"four places in long text", longer, true, 4, 150, Hex("E4 B8")},
+      {"too little text around the damage", zhong.substr(0, 30) + Hex("E4") + zhong.substr(0, 30), false, 1, 30, Hex("E4")},
+      {"damage every tenth character", spread, false, 8, 15, Hex("E4 B8")},  // settled at the eighth
+      {"GBK text", gbk, false, 1, 0, Hex("D6")},  // bad bytes side by side: one place
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece = 1; piece <= 10; ++piece) {
+      UnmarkedTextCheck check;
+      const std::size_t size = piece == 10 ? c.text.size() : piece;
+      for (std::size_t at = 0; at < c.text.size() && !check.Settled(); at += size) {
+        check.Feed(c.text.data() + at, std::min(size, c.text.size() - at));
+      }
+      EXPECT_EQ(check.Damaged(), c.damaged) << "pieces of " << size;
+      EXPECT_EQ(check.Result(Gbk()), TextEncoding::CodePage);
+      EXPECT_EQ(check.DamagedPlaces(), c.places) << "pieces of " << size;
+      EXPECT_EQ(check.FirstDamage(), c.first) << "pieces of " << size;
+      EXPECT_EQ(testing::ToHex(check.DamagedBytes()), testing::ToHex(c.bytes)) << "pieces of " << size;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quennow

@@ -56,13 +56,25 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"OneByteFF", Hex("FF"), MarkKind::MarkNone, Hex("FF")},
                       MarkCase{"OneByteEF", Hex("EF"), MarkKind::MarkNone, Hex("EF")},
                       MarkCase{"OnlyUtf16Mark", Hex("FF FE"), MarkKind::MarkUtf16Le, ""},
-                      MarkCase{"OnlyTwoUtf8MarkBytes", Hex("EF BB"), MarkKind::MarkUtf8, ""},
+                      MarkCase{"OnlyTwoUtf8MarkBytes", Hex("EF BB"), MarkKind::MarkNone, Hex("EF BB")},
+                      MarkCase{"OnlyUtf8Mark", Hex("EF BB BF"), MarkKind::MarkUtf8, ""},
                       MarkCase{"Utf8Mark", Hex("EF BB BF 61 62 63"), MarkKind::MarkUtf8, "abc"},
-                      MarkCase{"ThirdMarkByteNotLookedAt", Hex("EF BB 41 42"), MarkKind::MarkUtf8, "B"},
-                      MarkCase{"BigEndianIsNoMark", Hex("FE FF 00 41"), MarkKind::MarkNone, Hex("FE FF 00 41")},
+                      // EF BB is 锘 in GBK: without BF behind it, no mark.
+                      MarkCase{"GbkTextStartingWithEfBb", Hex("EF BB 41 42"), MarkKind::MarkNone, Hex("EF BB 41 42")},
+                      MarkCase{"GbkEfBbThenCharacter", Hex("EF BB D6 D0"), MarkKind::MarkNone, Hex("EF BB D6 D0")},
                       MarkCase{"Utf16Text", Hex("FF FE 41 00 2D 4E"), MarkKind::MarkUtf16Le, Hex("41 00 2D 4E")},
                       MarkCase{"NulBytesCarried", Hex("00 00 61 00"), MarkKind::MarkNone, Hex("00 00 61 00")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// FE FF is no mark this program reads: UTF-16BE taken as code-page text
+// would be matched and converted as garbage.
+TEST(TextFile, Utf16BigEndianIsRefusedAsSuch) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteFile(path, Hex("FE FF 00 41"));
+  ExpectFailure([&] { ReadTextFile(path); },
+                "Cannot read file \"" + path + "\". It starts with FE FF: UTF-16 big-endian is not supported");
+}
 
 struct ExportCase {
   const char* name;

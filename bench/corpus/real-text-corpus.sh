@@ -1,0 +1,80 @@
+#!/bin/sh
+# Builds the real-text corpus of quennow-real-text from Debian packages
+# (scripts/setup-debian.sh installs them): Chinese man pages (manpages-zh),
+# fortunes (fortunes-zh), the zh_CN / zh_TW message catalogues on the
+# machine (through msgunfmt), and the GBK / GB18030 test files of CPython
+# (libpython3.11-testsuite) and Go (golang-golang-x-text-dev).
+#   real-text-corpus.sh DIR
+# DIR/utf8/      real UTF-8 files with Chinese text
+# DIR/gbk/       their GBK copies (iconv; files GBK cannot hold are left out)
+# DIR/given/     GBK and GB18030 files as their packages ship them
+# DIR/short.txt  short texts, one per record, NUL-separated, UTF-8: every
+#                Chinese message of the catalogues, every fortune
+set -eu
+out=$1
+rm -rf "$out"
+mkdir -p "$out/utf8" "$out/gbk" "$out/given"
+n=0
+keep() {  # keep NAME: $out/utf8/NAME if it is UTF-8 with non-ASCII, and its GBK copy
+  f=$out/utf8/$1
+  if ! iconv -f UTF-8 -t UTF-8 "$f" >/dev/null 2>&1 || ! LC_ALL=C grep -q '[^ -~[:space:]]' "$f"; then
+    rm -f "$f"
+    return
+  fi
+  iconv -f UTF-8 -t GBK "$f" >"$out/gbk/$1" 2>/dev/null || rm -f "$out/gbk/$1"
+  n=$((n + 1))
+}
+for dir in /usr/share/man/zh_CN /usr/share/man/zh_TW; do
+  [ -d "$dir" ] || continue
+  for page in "$dir"/man*/*.gz; do
+    name=man-$(basename "$dir")-$(basename "$page" .gz)
+    zcat "$page" >"$out/utf8/$name" 2>/dev/null || continue
+    keep "$name"
+  done
+done
+for fortune in /usr/share/games/fortunes/chinese /usr/share/games/fortunes/song100 /usr/share/games/fortunes/tang300; do
+  [ -f "$fortune" ] || continue
+  cp "$fortune" "$out/utf8/fortune-$(basename "$fortune")"
+  keep "fortune-$(basename "$fortune")"
+done
+find / -xdev \( -path '*/zh_CN/LC_MESSAGES/*.mo' -o -path '*/zh_TW/LC_MESSAGES/*.mo' \) -type f 2>/dev/null | sort |
+  while read -r mo; do
+    lang=$(basename "$(dirname "$(dirname "$mo")")")
+    name=mo-$lang-$(basename "$mo" .mo)
+    msgunfmt "$mo" >"$out/utf8/$name.po" 2>/dev/null || continue
+    keep "$name.po"
+  done
+for given in /usr/lib/python3*/test/cjkencodings/gb*.txt \
+  /usr/share/gocode/src/golang.org/x/text/encoding/testdata/*gb*.txt; do
+  [ -f "$given" ] && cp "$given" "$out/given/"
+done
+# The short texts: each message's msgstr (with its continuation lines) and
+# each fortune (fortunes are separated by lines holding "%").
+python3 - "$out" <<'PY'
+import ast, glob, os, sys
+out = sys.argv[1]
+texts = []
+for po in sorted(glob.glob(os.path.join(out, "utf8", "mo-*.po"))):
+    current = None
+    for line in open(po, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        if line.startswith("msgstr"):
+            current = [ast.literal_eval(line.split(" ", 1)[1])]
+        elif line.startswith('"') and current is not None:
+            current.append(ast.literal_eval(line))
+        else:
+            if current is not None and "".join(current):
+                texts.append("".join(current))
+            current = None
+    if current is not None and "".join(current):
+        texts.append("".join(current))
+for fortune in sorted(glob.glob(os.path.join(out, "utf8", "fortune-*"))):
+    for text in open(fortune, encoding="utf-8").read().split("\n%\n"):
+        if text.strip():
+            texts.append(text)
+texts = [t for t in texts if "\0" not in t and any(ord(c) > 0x7F for c in t)]
+with open(os.path.join(out, "short.txt"), "wb") as f:
+    f.write(b"\0".join(t.encode("utf-8") for t in texts))
+print(len(texts), "short texts", file=sys.stderr)
+PY
+echo "$(ls "$out/utf8" | wc -l) UTF-8 files, $(ls "$out/gbk" | wc -l) GBK copies, $(ls "$out/given" | wc -l) given files" >&2
