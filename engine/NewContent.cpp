@@ -139,6 +139,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
       write(data, size);
     }
   };
+  const std::uint64_t textSize =
+      file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
+  std::uint64_t textRead = 0;
   try {
     ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (replacement) {
@@ -152,6 +155,8 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
         const ByteText& converted = conversion->Feed(s, n, last);
         write(converted.data(), converted.size());
       }
+      textRead += n;
+      if (buffers.progress) buffers.progress(textRead, textSize);
       return true;
     });
   } catch (const ConversionRefused& refused) {
