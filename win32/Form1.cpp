@@ -56,8 +56,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-               const std::wstring& bannerUrl)
-    : page_(page), dialogs_(dialogs) {
+               const std::wstring& bannerUrl, SystemCalls& sys)
+    : page_(page), dialogs_(dialogs), sys_(sys) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterWindowClass(instance, &TForm1::WindowProc);
   if (const HDC screen = ::GetDC(nullptr)) {
@@ -194,7 +194,25 @@ void TForm1::WebBrowser1DocumentComplete(std::u16string text) {
 void TForm1::Button1Click() {
   const TypedSettings typed{Units(TextOf(Edit1)), Units(TextOf(Edit2)),
                             static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0))};
-  StartConversion(page_, *this, typed, dialogs_);
+  run_.Start(page_, typed, sys_);
+}
+
+void TForm1::PostDeliver() {
+  // Called on the run's thread; the window's thread reads the report.
+  ::PostMessageW(window_, kRunDelivery, 0, 0);
+}
+
+void TForm1::RunStateChanged(bool running) {
+  for (const HWND button : {Button1, Button6, m_del, m_delall}) ::EnableWindow(button, running ? FALSE : TRUE);
+  if (running) return;
+  taskbar_.Clear(window_);
+  if (closeAfterRun_) ::DestroyWindow(window_);
+}
+
+void TForm1::RunProgress(std::uint64_t completed, std::uint64_t total) { taskbar_.Show(window_, completed, total); }
+
+void TForm1::AskToStop(bool thenClose) {
+  if (run_.AskToStop() && thenClose) closeAfterRun_ = true;
 }
 
 void TForm1::AddFileRow(std::string path) {
@@ -214,9 +232,15 @@ void TForm1::RemoveAllRows() {
 
 void TForm1::MarkDone(std::size_t row) {
   rows_.MarkDone(row);
-  // Only marks the row for repainting: the list paints after the run.
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
 }
+
+void TForm1::ShowProgress(std::size_t row, int percent) {
+  rows_.ShowProgress(row, percent);
+  ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
+}
+
+void TForm1::ShowRow(std::size_t row) { ListView_EnsureVisible(m_list, static_cast<int>(row), FALSE); }
 
 void TForm1::ShowRowCount() {
   // Neither scrolls nor moves the selection.
@@ -235,7 +259,7 @@ LRESULT TForm1::ListNotification(const NMHDR& header) {
   auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
   const auto row = static_cast<std::size_t>(info.item.iItem);
   if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || row >= rows_.Count()) return 0;
-  cellText_ = info.item.iSubItem == 0 ? Wide(rows_.Path(row)) : Wide(StatusText(rows_.Status(row)));
+  cellText_ = info.item.iSubItem == 0 ? Wide(rows_.Path(row)) : Wide(rows_.StatusColumn(row));
   ::lstrcpynW(info.item.pszText, cellText_.c_str(), info.item.cchTextMax);
   return 0;
 }
@@ -288,6 +312,8 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           case IdButton6: ImportFiles(*this, dialogs_); return 0;
           case IdDel: DeleteSelectedRow(*this, dialogs_); return 0;
           case IdDelAll: ClearAllRows(*this, dialogs_); return 0;
+          // Esc, as the dialog navigation reports it.
+          case IDCANCEL: AskToStop(false); return 0;
           default: break;
         }
       }
@@ -310,6 +336,15 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       WebBrowser1DocumentComplete(std::move(*text));
       return 0;
     }
+    case kRunDelivery:
+      run_.Deliver();
+      return 0;
+    case WM_CLOSE:
+      // During a run the window stays until the run has stopped at a
+      // file's end.
+      if (!run_.Running()) break;
+      AskToStop(true);
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;

@@ -11,7 +11,9 @@
 #include <type_traits>
 
 #include "AnsiCodePage.h"
+#include "ConversionRun.h"
 #include "FormCommands.h"
+#include "TaskbarProgress.h"
 #include "UserDialogs.h"
 
 namespace quennow {
@@ -41,15 +43,18 @@ enum ControlId : int {
 
 // The message that brings the banner's text back from its fetch.
 inline constexpr UINT kBannerArrived = WM_APP + 1;
+// The message by which a run's thread asks for a delivery.
+inline constexpr UINT kRunDelivery = WM_APP + 2;
 
-class TForm1 final : private FileListControl {
+class TForm1 final : private FileListControl, private RunView {
  public:
   // Builds the window and its controls, then runs FormCreate, which places
   // the window, parks the banner strip, asks for the page at `bannerUrl` and
   // lists the files of `commandLine` (the process's command line). The
-  // window is not shown yet. Throws Failure when it cannot be built.
+  // window is not shown yet. Throws Failure when it cannot be built. The
+  // dialogs and `sys` (through which runs reach the files) must outlive it.
   TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-         const std::wstring& bannerUrl);
+         const std::wstring& bannerUrl, SystemCalls& sys = SystemCalls::Real());
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -62,6 +67,9 @@ class TForm1 final : private FileListControl {
 
   // Appends one row: `path` in the engine's form and the status "待命".
   void AddFileRow(std::string path) override;
+
+  // The run's progress as the taskbar button was last told it (tests).
+  const TaskbarProgress& Taskbar() const { return taskbar_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -83,12 +91,22 @@ class TForm1 final : private FileListControl {
   void RemoveRow(std::size_t position) override;
   void RemoveAllRows() override;
   void MarkDone(std::size_t row) override;
+  void ShowProgress(std::size_t row, int percent) override;
+  void ShowRow(std::size_t row) override;
   int SelectedPosition() const override;
   void SelectPosition(int position) override;
   void ShowRowCount();
 
+  // The run, as this window shows it.
+  void PostDeliver() override;
+  void RunStateChanged(bool running) override;
+  void RunProgress(std::uint64_t completed, std::uint64_t total) override;
+  // Esc and closing the window during a run ask whether to stop.
+  void AskToStop(bool thenClose);
+
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
+  SystemCalls& sys_;
   FileRows rows_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   int bannerTop_ = 0;  // in layout pixels
@@ -106,6 +124,11 @@ class TForm1 final : private FileListControl {
   HWND Edit2 = nullptr;
   // The list view asks for each cell's text; its copy is made here.
   std::wstring cellText_;
+  TaskbarProgress taskbar_;
+  // Last, so that it goes first: a window destroyed during a run waits
+  // there for the current file's end.
+  ConversionRun run_{*this, dialogs_, *this};
+  bool closeAfterRun_ = false;
 };
 
 }  // namespace quennow
