@@ -1,6 +1,7 @@
 #include "FormCommands.h"
 
 #include "AppTexts.h"
+#include "FolderWalk.h"
 
 namespace quennow {
 
@@ -8,6 +9,22 @@ void ImportFiles(FileListControl& list, UserDialogs& dialogs) {
   const auto chosen = dialogs.ChooseFiles(kImportChoice);
   if (!chosen) return;
   for (const std::string& path : *chosen) list.AddFileRow(path);
+}
+
+std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped) {
+  std::vector<std::string> files;
+  for (const std::string& path : dropped) {
+    if (IsFolder(path)) {
+      for (std::string& file : FilesUnder(path)) files.push_back(std::move(file));
+    } else {
+      files.push_back(path);
+    }
+  }
+  return files;
+}
+
+void AddDroppedFiles(FileListControl& list, const std::vector<std::string>& dropped) {
+  for (std::string& path : FilesOfDrop(dropped)) list.AddFileRow(std::move(path));
 }
 
 void DeleteSelectedRow(FileListControl& list, UserDialogs& dialogs) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "FileRows.h"
 #include "UserDialogs.h"
@@ -48,6 +49,16 @@ struct TypedSettings {
 // The import button: the files chosen in the dialog appended in the dialog's
 // order; nothing changes on cancel.
 void ImportFiles(FileListControl& list, UserDialogs& dialogs);
+
+// What a drop of `dropped` paths adds to the list, in the order given: a
+// folder gives FilesUnder(folder); anything else is taken as it is. Throws
+// Failure, before anything is added, when a folder cannot be read.
+std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
+
+// Files and folders dropped on the list: the rows of FilesOfDrop appended in
+// order. Every folder is read before the first row goes in, so a folder that
+// cannot be read adds nothing.
+void AddDroppedFiles(FileListControl& list, const std::vector<std::string>& dropped);
 
 // The delete button: the selected row removed and the row that followed it
 // selected (the new last row when it was the last; none when the list is

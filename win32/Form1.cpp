@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <memory>
 
@@ -76,6 +77,7 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstrin
 }
 
 TForm1::~TForm1() {
+  if (m_list != nullptr && ::IsWindow(m_list)) ::RemoveWindowSubclass(m_list, &TForm1::ListProc, 1);
   if (window_ != nullptr && ::IsWindow(window_)) {
     // Destroyed here, the window must no longer call back into this object.
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -121,6 +123,12 @@ void TForm1::BuildControls() {
                                          LVS_NOSORTHEADER | WS_TABSTOP,
                    WS_EX_CLIENTEDGE, IdList, 7, 29, 434, 240);
   ListView_SetExtendedListViewStyle(m_list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // Files dropped on the list come to it as WM_DROPFILES, which a list view
+  // ignores: its procedure is wrapped to take them.
+  if (!::SetWindowSubclass(m_list, &TForm1::ListProc, 1, reinterpret_cast<DWORD_PTR>(this))) {
+    throw Failure("Cannot take files dropped on the file list");
+  }
+  ::DragAcceptFiles(m_list, TRUE);
   const std::pair<std::string_view, int> columns[] = {{kPathColumn, kPathColumnWidth},
                                                       {kStatusColumn, kStatusColumnWidth}};
   for (int i = 0; i < 2; ++i) {
@@ -197,6 +205,29 @@ void TForm1::Button1Click() {
   run_.Start(page_, typed, sys_);
 }
 
+LRESULT CALLBACK TForm1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR form) noexcept {
+  if (message != WM_DROPFILES) return ::DefSubclassProc(list, message, wParam, lParam);
+  auto& self = *reinterpret_cast<TForm1*>(form);
+  const auto drop = reinterpret_cast<HDROP>(wParam);
+  RunGuarded(self.dialogs_, [&] { self.m_listDragDrop(drop); });
+  ::DragFinish(drop);
+  return 0;
+}
+
+void TForm1::m_listDragDrop(HDROP drop) {
+  // The rows of a run stay as they are until it ends.
+  if (run_.Running()) return;
+  std::vector<std::string> dropped;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    dropped.push_back(Wtf8FromUtf16(Units(path)));
+  }
+  AddDroppedFiles(*this, dropped);
+}
+
 void TForm1::PostDeliver() {
   // Called on the run's thread; the window's thread reads the report.
   ::PostMessageW(window_, kRunDelivery, 0, 0);
@@ -204,6 +235,7 @@ void TForm1::PostDeliver() {
 
 void TForm1::RunStateChanged(bool running) {
   for (const HWND button : {Button1, Button6, m_del, m_delall}) ::EnableWindow(button, running ? FALSE : TRUE);
+  ::DragAcceptFiles(m_list, running ? FALSE : TRUE);
   if (running) return;
   taskbar_.Clear(window_);
   if (closeAfterRun_) ::DestroyWindow(window_);

@@ -5,6 +5,7 @@
 // shared ones (FormCommands.h); this class only shows them.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +82,11 @@ class TForm1 final : private FileListControl, private RunView {
   int Scaled(int pixels) const;
 
   void FormCreate(const std::wstring& commandLine, const std::wstring& bannerUrl);
+  // Files and folders dropped on the list (WM_DROPFILES), in the drop's
+  // order; the list's own procedure hands the message here.
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR form) noexcept;
+  void m_listDragDrop(HDROP drop);
   void Button1Click();
   void WebBrowser1DocumentComplete(std::u16string text);
   LRESULT ListNotification(const NMHDR& header);

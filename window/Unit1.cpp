@@ -11,7 +11,6 @@
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
 #include "FormGeometry.h"
-#include "FolderListing.h"
 #include "ProgramIcon.h"
 #include "WindowPlacement.h"
 
@@ -239,9 +238,7 @@ void TForm1::Button6Click() { ImportFiles(*this, dialogs_); }
 void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
   // The rows of a run stay as they are until it ends.
   if (run_.Running()) return;
-  // Every folder is read before the first row goes in: a folder that cannot
-  // be read adds nothing.
-  for (const std::string& path : FilesOfDrop(dropped)) AddFileRow(path);
+  AddDroppedFiles(*this, dropped);
 }
 
 void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }

@@ -4,9 +4,11 @@
 #include "Form1.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +355,55 @@ TEST(Form1RunTest, CloseAnsweredYesClosesTheWindowOnlyAfterTheCurrentFile) {
   EXPECT_EQ(ReadFile(running.paths[1]), RunningForm::kGbkChina);
   EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
                                                             Notice(StoppedNotice(1))}));
+}
+
+// A drop as Explorer hands it over: the DROPFILES header, then the paths,
+// each ended by a NUL, and one NUL more. The list frees it.
+HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(header + 1));
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
+void Drop(Win32Form& harness, const std::vector<std::wstring>& paths) {
+  ::SendMessageW(harness.Item(IdList), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
+}
+
+TEST(Form1DropTest, DroppedFilesAndFoldersAreRowsInTheOrderOfTheDrop) {
+  TempDir folder;
+  std::filesystem::create_directories(PathOf(folder / "d\\sub"));
+  for (const char* name : {"b.txt", "a.txt", "d\\x.txt", "d\\x.txt.bak", "d\\sub\\y.txt"}) {
+    WriteFile(folder / name, "x");
+  }
+  Win32Form harness(L"Quennow.exe first.txt");
+
+  Drop(harness, {Wide(folder / "b.txt"), Wide(folder / "d"), Wide(folder / "a.txt")});
+
+  // A folder gives its files without backups, depth first in name order,
+  // joined by the system's separator.
+  EXPECT_EQ(harness.Column(0),
+            (std::vector<std::wstring>{L"first.txt", Wide(folder / "b.txt"), Wide(folder / "d\\sub\\y.txt"),
+                                       Wide(folder / "d\\x.txt"), Wide(folder / "a.txt")}));
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(5, L"待命"));
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+TEST(Form1DropTest, ADropDuringARunChangesNothing) {
+  RunningForm running(0);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  Drop(harness, {Wide(running.folder / "new.txt")});
+  EXPECT_EQ(harness.Column(0).size(), 4u);
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+  EXPECT_EQ(harness.Column(0).size(), 4u);
 }
 
 }  // namespace
