@@ -129,7 +129,10 @@ void TForm1::BuildControls() {
   boldFont.setBold(true);
   Button1.setFont(boldFont);
   QPalette redText = Button1.palette();
-  redText.setColor(QPalette::ButtonText, Qt::red);
+  // Red while it can be pressed; greyed like the others during a run.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    redText.setColor(group, QPalette::ButtonText, Qt::red);
+  }
   Button1.setPalette(redText);
 
   Place(WebBrowser1, "WebBrowser1", kBannerLeft, kBannerShownTop, kBannerWidth, kBannerHeight);
