@@ -234,6 +234,10 @@ void TForm1::PostDeliver() {
 }
 
 void TForm1::RunStateChanged(bool running) {
+  // A disabled control loses the keyboard with nowhere for it to go, and
+  // Esc would reach no one: the list takes it first.
+  const HWND focus = ::GetFocus();
+  if (running && (focus == Button1 || focus == Button6 || focus == m_del || focus == m_delall)) ::SetFocus(m_list);
   for (const HWND button : {Button1, Button6, m_del, m_delall}) ::EnableWindow(button, running ? FALSE : TRUE);
   ::DragAcceptFiles(m_list, running ? FALSE : TRUE);
   if (running) return;
@@ -304,7 +308,9 @@ void TForm1::DrawStartButton(const DRAWITEMSTRUCT& item) const {
   if (pushed) ::OffsetRect(&bounds, 1, 1);
   const std::wstring text = TextOf(item.hwndItem);
   ::SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, RGB(255, 0, 0));
+  // Red while it can be pressed; greyed like the others during a run.
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  ::SetTextColor(item.hDC, disabled ? ::GetSysColor(COLOR_GRAYTEXT) : RGB(255, 0, 0));
   const HGDIOBJ previous = ::SelectObject(item.hDC, boldFont_.get());
   ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &bounds,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -291,6 +291,8 @@ struct RunningForm {
     ::SetWindowTextW(harness->Item(IdEdit1), L"中");
     ::SetWindowTextW(harness->Item(IdEdit2), L"文");
     harness->sys.Hold(paths[static_cast<std::size_t>(heldFile)]);
+    // As after a click on it.
+    ::SetFocus(harness->Item(IdButton1));
     harness->Click(IdButton1);
   }
 
@@ -309,6 +311,8 @@ TEST(Form1RunTest, RowsTurnOkDuringTheRunWithTheTaskbarShowingItAndTheButtonsWai
 
   EXPECT_EQ(harness.Column(1), (std::vector<std::wstring>{L"OK", L"OK", L"待命", L"待命"}));
   EXPECT_TRUE(harness.ButtonsEnabled(false));
+  // The keyboard is left where Esc reaches the window.
+  EXPECT_EQ(::GetFocus(), harness.Item(IdList));
   EXPECT_EQ(harness.form.Taskbar().State(), TBPF_NORMAL);
   EXPECT_EQ(harness.form.Taskbar().Completed(), 200u);
   EXPECT_EQ(harness.form.Taskbar().Total(), 400u);
