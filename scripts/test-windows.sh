@@ -82,9 +82,13 @@ for _ in $(seq 50); do [ -s "$build/xvfb.display" ] && break; sleep 0.2; done
 [ -s "$build/xvfb.display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$build/xvfb.display")"
 # Waits up to $1 seconds for a window whose whole name is $2; prints its id.
+# The application window "Quennow" that carries the taskbar button is one
+# pixel under Wine: never a box.
 window() {
   for _ in $(seq $(( $1 * 5 ))); do
-    id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null); do
+      [ "$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')" -gt 1 ] && { echo "$id"; return 0; }
+    done
     sleep 0.2
   done
   return 1
@@ -107,9 +111,18 @@ notice=$(window 20 Quennow) || fail "no notice after 开始转换"
 printf 'new 旧公司\r\n' | cmp - 旧.txt || fail "旧.txt was not converted: $(od -c 旧.txt | head -3)"
 printf 'old \276\311\271\253\313\276\r\n' | cmp - 旧.txt.bak || fail "旧.txt.bak is not the original"
 import -window root "$root/$build/windows-window.png"
-xdotool key --window "$notice" Return
-for _ in $(seq 50); do xdotool search --name '^Quennow$' >/dev/null 2>&1 || break; sleep 0.2; done
-xdotool search --name '^Quennow$' >/dev/null 2>&1 && fail "the notice did not close"
+# Synthetic keys reach a box owned by the window only now and then under
+# Wine: its 确定, centred near its bottom edge, is clicked while it stays.
+press_ok() {
+  size=$(xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }') || return 0
+  set -- "$1" $size
+  [ $# = 3 ] && xdotool mousemove --window "$1" $(( $2 / 2 )) $(( $3 - 25 )) click 1 2>/dev/null || true
+}
+for _ in $(seq 10); do
+  window 1 Quennow >/dev/null || break
+  press_ok "$notice"
+done
+window 1 Quennow >/dev/null && fail "the notice did not close"
 cd "$root"
 # That window stays open after its run; the next one must be the only one.
 timeout 30 wineserver -k >/dev/null 2>&1 || true
@@ -142,6 +155,7 @@ import -window root "$root/$build/long-run-during.png"
 [ "$(backups)" -lt 24 ] || fail "the long run ended before it could be watched"
 xdotool key Escape
 question=$(window 20 '转换替换') || fail "Esc did not ask whether to stop"
+sleep 0.5
 xdotool key Return
 notice=$(window 120 Quennow) || fail "no notice after the stop"
 import -window root "$root/$build/long-run-stopped.png"
@@ -159,7 +173,7 @@ for i in range(int(sys.argv[1])):
 assert not [n for n in os.listdir(".") if n.startswith(".quennow-")], "a staged file was left"
 PY
 echo "long run: $(backups) of 24 files converted before the stop"
-xdotool key --window "$notice" Return
+press_ok "$notice"
 cd "$root"
 rm -rf "$work"
 # The window stays open after a run; the installer's check below waits for

@@ -5,6 +5,7 @@
 #endif
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -51,8 +52,19 @@ struct ConversionRun::Worker {
   Worker(std::vector<std::string> runPaths, FileConversion conversion, RunView& runView)
       : paths(std::move(runPaths)), convert(std::move(conversion)), view(runView), thread([this] { Run(); }) {}
   ~Worker() {
-    stop = true;
+    Pause(false, true);
     thread.join();
+  }
+
+  // While the window asks whether to stop, no further file is begun; a stop
+  // ends a pause too.
+  void Pause(bool pause, bool stopNow = false) {
+    {
+      const std::lock_guard lock(mutex);
+      paused = pause;
+      if (stopNow) stop = true;
+    }
+    resumed.notify_all();
   }
 
   void Run() noexcept {
@@ -64,6 +76,10 @@ struct ConversionRun::Worker {
     RunReport last;
     try {
       for (std::size_t row = 0; row < paths.size(); ++row) {
+        {
+          std::unique_lock lock(mutex);
+          resumed.wait(lock, [&] { return !paused || stop; });
+        }
         if (stop) {
           last.stopped = true;
           break;
@@ -115,7 +131,9 @@ struct ConversionRun::Worker {
   std::atomic<bool> stop{false};
   std::atomic<bool> deliveryPosted{false};
   std::mutex mutex;
-  RunReport report;  // guarded by mutex
+  std::condition_variable resumed;
+  bool paused = false;  // guarded by mutex
+  RunReport report;     // guarded by mutex
 #ifndef _WIN32
   const locale_t startLocale = ::uselocale(static_cast<locale_t>(0));
 #endif
@@ -166,10 +184,12 @@ bool ConversionRun::AskToStop() {
   // The run goes on while the question is up; its end waits for the answer,
   // so that no second box opens over this one.
   asking_ = true;
+  // The file being converted goes on to its end; the next waits for the
+  // answer, so that a stop leaves the rows as they were when it was asked.
+  worker_->Pause(true);
   const bool stop = dialogs_.Question(kStopQuestion, kClearQuestionCaption);
   asking_ = false;
-  if (!worker_) return stop;
-  if (stop) worker_->stop = true;
+  worker_->Pause(false, stop);
   // A delivery that came during the question may have found the run ended.
   view_.PostDeliver();
   return stop;

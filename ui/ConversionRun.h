@@ -75,8 +75,9 @@ class ConversionRun {
   void StartWith(FileConversion convert);
 
   // Esc or closing the window during a run: asks whether to stop (是/否) and
-  // on Yes has the run stop after its current file. True on Yes. Without a
-  // run nothing is asked and the answer is false.
+  // on Yes has the run stop after its current file. While the question is
+  // up the current file goes on to its end and no further one is begun.
+  // True on Yes. Without a run nothing is asked and the answer is false.
   bool AskToStop();
 
   // On the window's thread, after PostDeliver: rows done turn "OK", the

@@ -69,9 +69,10 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstrin
   ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
   // The window procedure learns `this` from WM_NCCREATE; window_ is set there.
   ::CreateWindowExW(kWindowExStyle, kWindowClass, Wide(kWindowCaption).c_str(), kWindowStyle, CW_USEDEFAULT,
-                    CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                    this);
+                    CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, application_.Handle(),
+                    nullptr, instance, this);
   if (window_ == nullptr) throw Failure("Cannot create the main window");
+  application_.SetMain(window_);
   BuildControls();
   RunGuarded(dialogs_, [&] { FormCreate(commandLine, bannerUrl); });
 }
@@ -168,9 +169,17 @@ void TForm1::Show(int showCommand) {
   const int state = showCommand == SW_SHOWMAXIMIZED      ? SW_SHOWMAXIMIZED
                     : showCommand == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE
                                                         : SW_SHOWNORMAL;
+  if (state == SW_SHOWMINNOACTIVE) {
+    // The main window is shown, but with its owner minimised, which keeps it
+    // out of sight until the taskbar button brings both back.
+    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ::ShowWindow(application_.Handle(), SW_SHOWMINNOACTIVE);
+    return;
+  }
+  ::ShowWindow(application_.Handle(), SW_SHOWNOACTIVATE);
   ::ShowWindow(window_, state);
   ::UpdateWindow(window_);
-  if (state != SW_SHOWMINNOACTIVE) ::SetFocus(Button1);
+  ::SetFocus(Button1);
 }
 
 void TForm1::FormCreate(const std::wstring& commandLine, const std::wstring& bannerUrl) {
@@ -241,11 +250,14 @@ void TForm1::RunStateChanged(bool running) {
   for (const HWND button : {Button1, Button6, m_del, m_delall}) ::EnableWindow(button, running ? FALSE : TRUE);
   ::DragAcceptFiles(m_list, running ? FALSE : TRUE);
   if (running) return;
-  taskbar_.Clear(window_);
+  taskbar_.Clear(application_.Handle());
   if (closeAfterRun_) ::DestroyWindow(window_);
 }
 
-void TForm1::RunProgress(std::uint64_t completed, std::uint64_t total) { taskbar_.Show(window_, completed, total); }
+void TForm1::RunProgress(std::uint64_t completed, std::uint64_t total) {
+  // The button belongs to the application window.
+  taskbar_.Show(application_.Handle(), completed, total);
+}
 
 void TForm1::AskToStop(bool thenClose) {
   if (run_.AskToStop() && thenClose) closeAfterRun_ = true;
@@ -374,6 +386,14 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       WebBrowser1DocumentComplete(std::move(*text));
       return 0;
     }
+    case WM_SYSCOMMAND:
+      // Minimised, the application goes to its taskbar button with every
+      // window it owns.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        ::ShowWindow(application_.Handle(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case kRunDelivery:
       run_.Deliver();
       return 0;

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "AnsiCodePage.h"
+#include "ApplicationWindow.h"
 #include "ConversionRun.h"
 #include "FormCommands.h"
 #include "TaskbarProgress.h"
@@ -61,6 +62,8 @@ class TForm1 final : private FileListControl, private RunView {
   TForm1& operator=(const TForm1&) = delete;
 
   HWND Handle() const { return window_; }
+  // The window titled "Quennow" that owns this one and its taskbar button.
+  HWND ApplicationHandle() const { return application_.Handle(); }
 
   // Shows the window in the start-up show state and puts the keyboard focus
   // on the first control in tab order.
@@ -116,6 +119,7 @@ class TForm1 final : private FileListControl, private RunView {
   FileRows rows_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   int bannerTop_ = 0;  // in layout pixels
+  ApplicationWindow application_;
   HWND window_ = nullptr;
   FontHandle font_;
   FontHandle boldFont_;

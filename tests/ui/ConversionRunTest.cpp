@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <algorithm>
 #include <mutex>
@@ -60,6 +61,12 @@ class SlowEngine {
     return changed_.wait_for(lock, kPatience, [&] { return std::ranges::count(started_, path) > 0; });
   }
 
+  // Waits until the file has been converted.
+  bool WaitUntilFinished(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [&] { return std::ranges::count(finished_, path) > 0; });
+  }
+
   Strings Started() const {
     const std::lock_guard lock(mutex_);
     return started_;
@@ -80,6 +87,7 @@ class SlowEngine {
     changed_.wait(lock, [&] { return std::ranges::count(held_, path) == 0; });
     if (path == failing_) throw Failure("Cannot open file \"" + path + "\". gone");
     finished_.push_back(path);
+    changed_.notify_all();
   }
 
   mutable std::mutex mutex_;
@@ -293,6 +301,51 @@ TEST(ConversionRunTest, ARunThatEndsDuringTheQuestionShowsItsNoticeAfterTheAnswe
   EXPECT_EQ(list.Statuses(), Strings(2, "OK"));
   EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
                                                     Notice(kRunFinishedNotice)}));
+}
+
+// Boxes whose question runs a step of the test before it is answered.
+class HookedDialogs final : public UserDialogs {
+ public:
+  std::function<bool()> onQuestion;
+  std::vector<DialogCall> calls;
+
+  void Notice(std::string_view text) override { calls.push_back(testing::Notice(text)); }
+  void Error(std::string_view text) override { calls.push_back(testing::Error(text)); }
+  bool Question(std::string_view text, std::string_view caption) override {
+    calls.push_back(testing::Question(text, caption));
+    return onQuestion();
+  }
+  std::optional<std::vector<std::string>> ChooseFiles(const FileChoice&) override { return std::nullopt; }
+};
+
+// The run stands still between files while the user decides: a stop leaves
+// the rows as they were when Esc was pressed, the current file aside.
+TEST(ConversionRunTest, NoFurtherFileIsBegunWhileTheQuestionIsUp) {
+  SlowEngine engine;
+  FakeList list;
+  FakeRunView view;
+  HookedDialogs dialogs;
+  ConversionRun run(list, dialogs, view);
+  for (const char* path : {"a.txt", "b.txt", "c.txt"}) list.AddFileRow(path);
+  engine.Hold("a.txt");
+  run.StartWith(engine.Conversion());
+  ASSERT_TRUE(engine.WaitUntilStarted("a.txt"));
+  dialogs.onQuestion = [&] {
+    engine.Release("a.txt");
+    EXPECT_TRUE(engine.WaitUntilFinished("a.txt"));
+    // Time enough for a run that did not wait to begin the next file.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(engine.Started(), Strings{"a.txt"});
+    return true;
+  };
+
+  EXPECT_TRUE(run.AskToStop());
+  ASSERT_TRUE(view.DeliverUntil(run, [&] { return !run.Running(); }));
+
+  EXPECT_EQ(engine.Started(), Strings{"a.txt"});
+  EXPECT_EQ(list.Statuses(), (Strings{"OK", "待命", "待命"}));
+  EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
+                                                    Notice(StoppedNotice(1))}));
 }
 
 TEST(ConversionRunTest, TheFirstFailureEndsTheRunInTheErrorBox) {

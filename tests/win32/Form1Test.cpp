@@ -166,6 +166,22 @@ TEST(Form1Test, FixedWindowWithItsCaptionAndNoMaximise) {
   EXPECT_EQ(::GetMenu(window), nullptr);
 }
 
+// The taskbar button is the application window's, titled "Quennow"; the
+// main window, which it owns, has a caption of its own and no button.
+TEST(Form1Test, TheTaskbarButtonBelongsToTheApplicationWindowTitledQuennow) {
+  Win32Form harness;
+  const HWND application = harness.form.ApplicationHandle();
+  EXPECT_EQ(::GetWindow(harness.form.Handle(), GW_OWNER), application);
+  EXPECT_EQ(Win32Form::Text(application), L"Quennow");
+  EXPECT_EQ(::GetWindow(application, GW_OWNER), nullptr);
+  EXPECT_FALSE(::GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(::GetWindowLongPtrW(harness.form.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  RECT bounds{};
+  ::GetWindowRect(application, &bounds);
+  EXPECT_EQ(bounds.right - bounds.left, 0);
+  EXPECT_EQ(bounds.bottom - bounds.top, 0);
+}
+
 TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
   Win32Form harness;
   const HWND list = harness.Item(IdList);
