@@ -14,6 +14,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderWalk.h"
+#include "Wildcards.h"
 #include "UserText.h"
 #include "Wtf8.h"
 
@@ -94,7 +95,7 @@ struct RunFile {
 // The files of the run: each FILE as given, folders walked under -R.
 std::vector<RunFile> FilesOfRun(const CliOptions& options) {
   std::vector<RunFile> files;
-  for (const std::string& given : options.files) {
+  for (const std::string& given : ExpandWildcards(options.files, options.recursive)) {
     if (!options.recursive || !IsFolder(given)) {
       files.push_back({given, false, {}});
       continue;
@@ -104,7 +105,7 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options) {
         files.push_back({std::move(entry.path), true, std::move(entry.failure)});
         continue;
       }
-      const std::string name = entry.path.substr(entry.path.find_last_of('/') + 1);
+      const std::string name = entry.path.substr(entry.path.find_last_of(kPathSeparators) + 1);
       bool take = options.includes.empty();
       for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
       for (const std::string& glob : options.excludes) take = take && !MatchesGlob(name, glob);

@@ -89,7 +89,8 @@ std::vector<std::string> FilesUnder(const std::string& folder) {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + '/' + name;
+  const std::string_view separators = kPathSeparators;
+  return separators.find(folder.back()) != std::string_view::npos ? folder + name : folder + separators[0] + name;
 }
 
 std::string CannotOpenFolderText(const std::string& folder, int errorNumber) {

@@ -44,7 +44,16 @@ std::vector<std::string> FilesUnder(const std::string& folder);
 // Whether `path` is a folder, or a link to one.
 bool IsFolder(const std::string& path);
 
-// `folder` and `name` joined by one slash.
+// The characters that end a folder's name in a path: "/", and on Windows
+// "\\" as well.
+#ifdef _WIN32
+inline constexpr const char* kPathSeparators = "\\/";
+#else
+inline constexpr const char* kPathSeparators = "/";
+#endif
+
+// `folder` and `name` joined by one separator, the platform's own ("\\" on
+// Windows), unless the folder ends in one already.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // "Cannot open folder "<full path>". <reason>", for an errno value.

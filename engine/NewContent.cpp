@@ -158,6 +158,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       write(data, size);
     }
   };
+  const std::uint64_t textSize =
+      file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
+  std::uint64_t textRead = 0;
   try {
     ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (replacement) {
@@ -171,6 +174,8 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
         const ByteText& converted = conversion->Feed(s, n, last);
         write(converted.data(), converted.size());
       }
+      textRead += n;
+      if (buffers.progress) buffers.progress(textRead, textSize);
       return true;
     });
   } catch (const ConversionRefused& refused) {

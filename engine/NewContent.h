@@ -2,6 +2,8 @@
 // The new content of one file of a run, written beside it (StagedFile) in
 // pieces through buffers that serve file after file.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +25,11 @@ struct RunBuffers {
   ByteText write;
   // The folders (as paths name them) whose stale hidden files this run removed.
   std::set<std::string> sweptFolders;
+  // When set, called after each piece of the pass that makes a file's new
+  // content, with the text's bytes read so far and in all, so that a window
+  // can show how far a long file has come. Not called when the file's bytes
+  // are only copied.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 // Opens the site's file for a run: a small file is read whole into

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Proves the installer under Wine with the ANSI code page of simplified-Chinese
-# Windows (936): a silent install, the files, the shortcut and the uninstall
-# entry in place, the installed quennow-cli.exe converting a GBK file, then a
+# Windows (936): a silent install, the files, the shortcuts (Start menu and
+# 发送到), the folder on the system PATH and the uninstall entry in place, the installed quennow-cli.exe converting a GBK file, then a
 # silent uninstall that removes all of it and nothing else.
 # Usage: scripts/check-windows-dist.sh [SETUP.exe]
 #   default: dist/'s installer (scripts/dist-windows.sh builds it).
@@ -62,13 +62,21 @@ for file in $expected; do
   python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); sys.exit(z.read(sys.argv[2]) != open(sys.argv[3], "rb").read())' \
     "$zip" "Quennow-$version-windows-x64/$file" "$folder/$file" || fail "$file differs from the zip's"
 done
+# 发送到 is the installing user's own folder.
+sendto() { ls "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/SendTo/Quennow.lnk 2>/dev/null || true; }
 if echo "$expected" | grep -qx Quennow.exe; then
   [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+  [ -n "$(sendto)" ] || fail "no 发送到 (Send to) shortcut"
   icon=Quennow.exe
 else
   [ ! -e "$shortcut" ] || fail "a shortcut without the window program"
   icon=quennow-cli.exe
 fi
+# The folder on the system PATH, so that 命令提示符 finds quennow-cli.
+environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+system_path() { wine 60 reg query "$environment" /v Path | tr -d '\r' | sed -n 's/^ *Path *REG_[A-Z_]* *//p'; }
+path_before=$(system_path)
+echo "$path_before" | tr ';' '\n' | grep -qxF 'C:\Program Files\Quennow' || fail "not on PATH: $path_before"
 # The uninstall entry, in the 64-bit view (wine64's reg.exe is a 64-bit program).
 wine 60 reg query "$key" >"$work/run/key" 2>&1 || fail "no uninstall key: $(iconv -f GBK -t UTF-8 -c "$work/run/key")"
 tr -d '\r' <"$work/run/key" >"$work/run/values"
@@ -97,6 +105,9 @@ settle 60
 # shellcheck disable=SC2012 # as above
 [ "$(ls "$folder")" = 笔记.txt ] || fail "after uninstalling, the folder holds: $(ls "$folder" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
+[ -z "$(sendto)" ] || fail "the 发送到 shortcut is still there"
+system_path | tr ';' '\n' | grep -qxF 'C:\Program Files\Quennow' && fail "still on PATH: $(system_path)"
+[ "$(system_path);C:\Program Files\Quennow" = "$path_before" ] || fail "PATH changed otherwise: $(system_path)"
 wine 60 reg query "$key" >/dev/null 2>&1 && fail "the uninstall key is still there"
 
 echo "Installer checked under Wine in $(( $(date +%s) - started )) s: $(basename "$setup")."

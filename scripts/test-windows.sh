@@ -82,9 +82,13 @@ for _ in $(seq 50); do [ -s "$build/xvfb.display" ] && break; sleep 0.2; done
 [ -s "$build/xvfb.display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$build/xvfb.display")"
 # Waits up to $1 seconds for a window whose whole name is $2; prints its id.
+# The application window "Quennow" that carries the taskbar button is one
+# pixel under Wine: never a box.
 window() {
   for _ in $(seq $(( $1 * 5 ))); do
-    id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null); do
+      [ "$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')" -gt 1 ] && { echo "$id"; return 0; }
+    done
     sleep 0.2
   done
   return 1
@@ -107,10 +111,71 @@ notice=$(window 20 Quennow) || fail "no notice after 开始转换"
 printf 'new 旧公司\r\n' | cmp - 旧.txt || fail "旧.txt was not converted: $(od -c 旧.txt | head -3)"
 printf 'old \276\311\271\253\313\276\r\n' | cmp - 旧.txt.bak || fail "旧.txt.bak is not the original"
 import -window root "$root/$build/windows-window.png"
-xdotool key --window "$notice" Return
-for _ in $(seq 50); do xdotool search --name '^Quennow$' >/dev/null 2>&1 || break; sleep 0.2; done
-xdotool search --name '^Quennow$' >/dev/null 2>&1 && fail "the notice did not close"
+# Synthetic keys reach a box owned by the window only now and then under
+# Wine: its 确定, centred near its bottom edge, is clicked while it stays.
+press_ok() {
+  size=$(xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }') || return 0
+  set -- "$1" $size
+  [ $# = 3 ] && xdotool mousemove --window "$1" $(( $2 / 2 )) $(( $3 - 25 )) click 1 2>/dev/null || true
+}
+for _ in $(seq 10); do
+  window 1 Quennow >/dev/null || break
+  press_ok "$notice"
+done
+window 1 Quennow >/dev/null && fail "the notice did not close"
 cd "$root"
+# That window stays open after its run; the next one must be the only one.
+timeout 30 wineserver -k >/dev/null 2>&1 || true
+
+# The Windows window through a run of several seconds: 24 GBK files of
+# 16 MiB converted to UTF-8, rows turning OK while it runs, then Esc and 是
+# (the default) to stop; every file converted with its backup or untouched.
+# Screenshots: long-run-during.png and long-run-stopped.png in the build.
+work="$root/$build/long-run"
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+python3 - 00.txt <<'PY'
+import sys
+line = ("old " + "中文文本" * 30 + "\r\n").encode("gbk")
+with open(sys.argv[1], "wb") as f:
+    f.write(line * (16 * 1024 * 1024 // len(line)))
+PY
+for i in $(seq 1 23); do cp 00.txt "$(printf %02d "$i").txt"; done
+cp 00.txt original
+backups() { ls | grep -c '\.txt\.bak$' || true; }
+wine 120 "$root/$build/win32/Quennow.exe" $(ls ??.txt) >/dev/null 2>&1 &
+form=$(window 60 'QuennowV1.0 ') || fail "the window did not appear for the long run"
+for _ in $(seq 25); do timeout 5 xdotool windowfocus --sync "$form" 2>/dev/null && break; sleep 0.2; done
+xdotool mousemove --window "$form" 130 15 click 1 && xdotool type --delay 30 old
+xdotool mousemove --window "$form" 365 15 click 1 && xdotool type --delay 30 new
+xdotool mousemove --window "$form" 127 282 click 1 && sleep 0.5 && xdotool key Down Down Return
+xdotool mousemove --window "$form" 400 284 click 1
+for _ in $(seq 400); do [ "$(backups)" -ge 3 ] && break; sleep 0.05; done
+[ "$(backups)" -ge 3 ] || fail "the long run converted no file"
+import -window root "$root/$build/long-run-during.png"
+[ "$(backups)" -lt 24 ] || fail "the long run ended before it could be watched"
+xdotool key Escape
+question=$(window 20 '转换替换') || fail "Esc did not ask whether to stop"
+sleep 0.5
+xdotool key Return
+notice=$(window 120 Quennow) || fail "no notice after the stop"
+import -window root "$root/$build/long-run-stopped.png"
+[ "$(backups)" -lt 24 ] || fail "the stop left no file untouched"
+python3 - 24 <<'PY' || fail "after the stop a file is neither converted nor untouched"
+import os, sys
+original = open("original", "rb").read()
+converted = original.decode("gbk").replace("old", "new").encode("utf-8")
+for i in range(int(sys.argv[1])):
+    path = "%02d.txt" % i
+    if os.path.exists(path + ".bak"):
+        assert open(path + ".bak", "rb").read() == original and open(path, "rb").read() == converted, path
+    else:
+        assert open(path, "rb").read() == original, path
+assert not [n for n in os.listdir(".") if n.startswith(".quennow-")], "a staged file was left"
+PY
+echo "long run: $(backups) of 24 files converted before the stop"
+press_ok "$notice"
+cd "$root"
+rm -rf "$work"
 # The window stays open after a run; the installer's check below waits for
 # the prefix to fall quiet, so it goes now, with the display.
 timeout 30 wineserver -k >/dev/null 2>&1 || true
@@ -124,4 +189,5 @@ scripts/dist-windows.sh "$build" "$build/dist" >/dev/null
 QUENNOW_FRESH_WINEPREFIX="$WINEPREFIX" scripts/check-windows-dist.sh "$build"/dist/Quennow-*-setup.exe
 
 echo "Windows stage passed in $(( $(date +%s) - started )) s ($(stat -c %s "$cli") bytes: $build/cli/quennow-cli.exe," \
-  "$(stat -c %s "$build/win32/Quennow.exe") bytes: $build/win32/Quennow.exe; screenshot $build/windows-window.png)."
+  "$(stat -c %s "$build/win32/Quennow.exe") bytes: $build/win32/Quennow.exe; screenshots $build/windows-window.png," \
+  "$build/long-run-during.png, $build/long-run-stopped.png)."

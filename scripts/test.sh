@@ -9,6 +9,8 @@ jobs=$(nproc)
 
 scripts/build.sh build/release
 ctest --test-dir build/release --output-on-failure -j"$jobs"
+# The window through a run of several seconds under Xvfb, stopped with Esc.
+scripts/test-long-run.sh build/release
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

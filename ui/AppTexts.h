@@ -15,6 +15,9 @@ inline constexpr std::string_view kWindowCaption = "QuennowV1.0 ";
 inline constexpr std::string_view kRunFinishedNotice = "已转换替换完毕";
 inline constexpr std::string_view kEmptyListNotice = "请导入文件";
 inline constexpr std::string_view kNothingSelectedNotice = "请选择要删除的文件";
+// Asked by Esc or closing the window during a run, under the clear
+// question's caption.
+inline constexpr std::string_view kStopQuestion = "正在转换，要停止吗？";
 // The clear button's question and the caption of its box.
 inline constexpr std::string_view kClearQuestion = "确定要清空列表？？";
 inline constexpr std::string_view kClearQuestionCaption = "转换替换";

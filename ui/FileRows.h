@@ -18,6 +18,10 @@ enum class RowStatus : std::uint8_t {
 // The status column's text (UTF-8).
 std::string_view StatusText(RowStatus status);
 
+// How far a run has come in one file, in whole per cent, as its status
+// column shows it while the file is being written ("37%").
+std::string ProgressText(int percent);
+
 class FileRows {
  public:
   std::size_t Count() const { return paths_.size(); }
@@ -30,6 +34,11 @@ class FileRows {
   void Remove(std::size_t row);
   void Clear();
   void MarkDone(std::size_t row) { statuses_[row] = RowStatus::StatusDone; }
+  // One row at a time may show a run's progress through its file in place
+  // of its status; a percent below 0 takes it away again.
+  void ShowProgress(std::size_t row, int percent);
+  // What the status column shows for the row: its progress, else its status.
+  std::string StatusColumn(std::size_t row) const;
 
   // The paths in row order, as a run takes them.
   std::span<const std::string> Paths() const { return paths_; }
@@ -41,6 +50,9 @@ class FileRows {
   // the engine a contiguous list without copying 10,000 strings.
   std::vector<std::string> paths_;
   std::vector<RowStatus> statuses_;
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+  std::size_t progressRow_ = kNoRow;
+  int progressPercent_ = 0;
 };
 
 }  // namespace quennow

@@ -1,15 +1,14 @@
 #pragma once
-// What the window's buttons do, whatever toolkit draws them: the start
-// button's run and its notices, and the three list commands with their
-// selection rules. A front end hands them its list through FileListControl
+// What the window's buttons do, whatever toolkit draws them: the three list
+// commands with their selection rules (the start button's run is in
+// ConversionRun.h). A front end hands them its list through FileListControl
 // and its boxes through UserDialogs, and calls them from inside RunGuarded.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include "AnsiCodePage.h"
 #include "FileRows.h"
-#include "SystemCalls.h"
 #include "UserDialogs.h"
 
 namespace quennow {
@@ -26,9 +25,13 @@ class FileListControl {
   // Removes one row; the rows after it move up.
   virtual void RemoveRow(std::size_t position) = 0;
   virtual void RemoveAllRows() = 0;
-  // Marks one row "OK". A run holds the window's thread, so the view may
-  // show it only once the run is over.
+  // Marks one row "OK" as a run finishes its file.
   virtual void MarkDone(std::size_t row) = 0;
+  // Shows how far a run has come in the row's file ("37%") in its status
+  // column; a percent below 0 shows its status again.
+  virtual void ShowProgress(std::size_t row, int percent) = 0;
+  // Scrolls the row into view, the selection left as it is.
+  virtual void ShowRow(std::size_t row) = 0;
   // The selected row, or -1 when none is.
   virtual int SelectedPosition() const = 0;
   // Selects one whole row, or none for -1; the focus mark and the scroll
@@ -43,17 +46,19 @@ struct TypedSettings {
   int formatIndex = 0;         // ComboBox1's selected position
 };
 
-// The start button: with no rows, the notice "请导入文件" and no file touched;
-// otherwise the typed texts in the code page (a character it lacks is
-// refused before any file is touched), every row converted in order and
-// marked "OK", then the notice "已转换替换完毕". The first failure ends the run
-// and leaves this function, with no notice.
-void StartConversion(const AnsiCodePage& page, FileListControl& list, const TypedSettings& typed,
-                     UserDialogs& dialogs, SystemCalls& sys = SystemCalls::Real());
-
 // The import button: the files chosen in the dialog appended in the dialog's
 // order; nothing changes on cancel.
 void ImportFiles(FileListControl& list, UserDialogs& dialogs);
+
+// What a drop of `dropped` paths adds to the list, in the order given: a
+// folder gives FilesUnder(folder); anything else is taken as it is. Throws
+// Failure, before anything is added, when a folder cannot be read.
+std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
+
+// Files and folders dropped on the list: the rows of FilesOfDrop appended in
+// order. Every folder is read before the first row goes in, so a folder that
+// cannot be read adds nothing.
+void AddDroppedFiles(FileListControl& list, const std::vector<std::string>& dropped);
 
 // The delete button: the selected row removed and the row that followed it
 // selected (the new last row when it was the last; none when the list is

@@ -38,4 +38,30 @@ std::vector<std::u16string> OpenDialogPaths(std::u16string_view buffer) {
   return paths;
 }
 
+std::vector<std::string> TypedFileNames(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::vector<std::string> names;
+  if (text.find('"') == std::string_view::npos) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty()) names.emplace_back(text);
+    return names;
+  }
+  std::string name;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted || !blank(c)) {
+      name += c;
+      continue;
+    }
+    // A quote or a blank outside quotes ends a name.
+    if (!name.empty()) names.push_back(std::move(name));
+    name.clear();
+  }
+  if (!name.empty()) names.push_back(std::move(name));
+  return names;
+}
+
 }  // namespace quennow

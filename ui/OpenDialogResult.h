@@ -1,6 +1,7 @@
 #pragma once
 // How the classic Windows open dialog (GetOpenFileNameW with
-// OFN_ALLOWMULTISELECT | OFN_EXPLORER) hands back the chosen files.
+// OFN_ALLOWMULTISELECT | OFN_EXPLORER) hands back the chosen files, and how
+// an open dialog's file-name box reads what is typed into it.
 
 #include <string>
 #include <string_view>
@@ -17,5 +18,12 @@ namespace quennow {
 // backslash, or is longer than 3 characters with ":\" as its second and
 // third, is a full path of its own.
 std::vector<std::u16string> OpenDialogPaths(std::u16string_view buffer);
+
+// The names typed or pasted into a file-name box, as every open dialog reads
+// them: each text in double quotes is one name ("a.txt" "b c.txt"), and
+// outside quotes each run of non-blank characters is one; a text without any
+// quote is one name as it stands, blanks at its ends taken off (names may
+// hold blanks). Empty names are left out.
+std::vector<std::string> TypedFileNames(std::string_view text);
 
 }  // namespace quennow

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <memory>
 
@@ -56,8 +57,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-               const std::wstring& bannerUrl)
-    : page_(page), dialogs_(dialogs) {
+               const std::wstring& bannerUrl, SystemCalls& sys)
+    : page_(page), dialogs_(dialogs), sys_(sys) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterWindowClass(instance, &TForm1::WindowProc);
   if (const HDC screen = ::GetDC(nullptr)) {
@@ -68,14 +69,16 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstrin
   ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
   // The window procedure learns `this` from WM_NCCREATE; window_ is set there.
   ::CreateWindowExW(kWindowExStyle, kWindowClass, Wide(kWindowCaption).c_str(), kWindowStyle, CW_USEDEFAULT,
-                    CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                    this);
+                    CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, application_.Handle(),
+                    nullptr, instance, this);
   if (window_ == nullptr) throw Failure("Cannot create the main window");
+  application_.SetMain(window_);
   BuildControls();
   RunGuarded(dialogs_, [&] { FormCreate(commandLine, bannerUrl); });
 }
 
 TForm1::~TForm1() {
+  if (m_list != nullptr && ::IsWindow(m_list)) ::RemoveWindowSubclass(m_list, &TForm1::ListProc, 1);
   if (window_ != nullptr && ::IsWindow(window_)) {
     // Destroyed here, the window must no longer call back into this object.
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -121,6 +124,12 @@ void TForm1::BuildControls() {
                                          LVS_NOSORTHEADER | WS_TABSTOP,
                    WS_EX_CLIENTEDGE, IdList, 7, 29, 434, 240);
   ListView_SetExtendedListViewStyle(m_list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // Files dropped on the list come to it as WM_DROPFILES, which a list view
+  // ignores: its procedure is wrapped to take them.
+  if (!::SetWindowSubclass(m_list, &TForm1::ListProc, 1, reinterpret_cast<DWORD_PTR>(this))) {
+    throw Failure("Cannot take files dropped on the file list");
+  }
+  ::DragAcceptFiles(m_list, TRUE);
   const std::pair<std::string_view, int> columns[] = {{kPathColumn, kPathColumnWidth},
                                                       {kStatusColumn, kStatusColumnWidth}};
   for (int i = 0; i < 2; ++i) {
@@ -160,9 +169,17 @@ void TForm1::Show(int showCommand) {
   const int state = showCommand == SW_SHOWMAXIMIZED      ? SW_SHOWMAXIMIZED
                     : showCommand == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE
                                                         : SW_SHOWNORMAL;
+  if (state == SW_SHOWMINNOACTIVE) {
+    // The main window is shown, but with its owner minimised, which keeps it
+    // out of sight until the taskbar button brings both back.
+    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ::ShowWindow(application_.Handle(), SW_SHOWMINNOACTIVE);
+    return;
+  }
+  ::ShowWindow(application_.Handle(), SW_SHOWNOACTIVATE);
   ::ShowWindow(window_, state);
   ::UpdateWindow(window_);
-  if (state != SW_SHOWMINNOACTIVE) ::SetFocus(Button1);
+  ::SetFocus(Button1);
 }
 
 void TForm1::FormCreate(const std::wstring& commandLine, const std::wstring& bannerUrl) {
@@ -194,7 +211,56 @@ void TForm1::WebBrowser1DocumentComplete(std::u16string text) {
 void TForm1::Button1Click() {
   const TypedSettings typed{Units(TextOf(Edit1)), Units(TextOf(Edit2)),
                             static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0))};
-  StartConversion(page_, *this, typed, dialogs_);
+  run_.Start(page_, typed, sys_);
+}
+
+LRESULT CALLBACK TForm1::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR form) noexcept {
+  if (message != WM_DROPFILES) return ::DefSubclassProc(list, message, wParam, lParam);
+  auto& self = *reinterpret_cast<TForm1*>(form);
+  const auto drop = reinterpret_cast<HDROP>(wParam);
+  RunGuarded(self.dialogs_, [&] { self.m_listDragDrop(drop); });
+  ::DragFinish(drop);
+  return 0;
+}
+
+void TForm1::m_listDragDrop(HDROP drop) {
+  // The rows of a run stay as they are until it ends.
+  if (run_.Running()) return;
+  std::vector<std::string> dropped;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    dropped.push_back(Wtf8FromUtf16(Units(path)));
+  }
+  AddDroppedFiles(*this, dropped);
+}
+
+void TForm1::PostDeliver() {
+  // Called on the run's thread; the window's thread reads the report.
+  ::PostMessageW(window_, kRunDelivery, 0, 0);
+}
+
+void TForm1::RunStateChanged(bool running) {
+  // A disabled control loses the keyboard with nowhere for it to go, and
+  // Esc would reach no one: the list takes it first.
+  const HWND focus = ::GetFocus();
+  if (running && (focus == Button1 || focus == Button6 || focus == m_del || focus == m_delall)) ::SetFocus(m_list);
+  for (const HWND button : {Button1, Button6, m_del, m_delall}) ::EnableWindow(button, running ? FALSE : TRUE);
+  ::DragAcceptFiles(m_list, running ? FALSE : TRUE);
+  if (running) return;
+  taskbar_.Clear(application_.Handle());
+  if (closeAfterRun_) ::DestroyWindow(window_);
+}
+
+void TForm1::RunProgress(std::uint64_t completed, std::uint64_t total) {
+  // The button belongs to the application window.
+  taskbar_.Show(application_.Handle(), completed, total);
+}
+
+void TForm1::AskToStop(bool thenClose) {
+  if (run_.AskToStop() && thenClose) closeAfterRun_ = true;
 }
 
 void TForm1::AddFileRow(std::string path) {
@@ -214,9 +280,15 @@ void TForm1::RemoveAllRows() {
 
 void TForm1::MarkDone(std::size_t row) {
   rows_.MarkDone(row);
-  // Only marks the row for repainting: the list paints after the run.
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
 }
+
+void TForm1::ShowProgress(std::size_t row, int percent) {
+  rows_.ShowProgress(row, percent);
+  ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
+}
+
+void TForm1::ShowRow(std::size_t row) { ListView_EnsureVisible(m_list, static_cast<int>(row), FALSE); }
 
 void TForm1::ShowRowCount() {
   // Neither scrolls nor moves the selection.
@@ -235,7 +307,7 @@ LRESULT TForm1::ListNotification(const NMHDR& header) {
   auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
   const auto row = static_cast<std::size_t>(info.item.iItem);
   if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || row >= rows_.Count()) return 0;
-  cellText_ = info.item.iSubItem == 0 ? Wide(rows_.Path(row)) : Wide(StatusText(rows_.Status(row)));
+  cellText_ = info.item.iSubItem == 0 ? Wide(rows_.Path(row)) : Wide(rows_.StatusColumn(row));
   ::lstrcpynW(info.item.pszText, cellText_.c_str(), info.item.cchTextMax);
   return 0;
 }
@@ -248,7 +320,9 @@ void TForm1::DrawStartButton(const DRAWITEMSTRUCT& item) const {
   if (pushed) ::OffsetRect(&bounds, 1, 1);
   const std::wstring text = TextOf(item.hwndItem);
   ::SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, RGB(255, 0, 0));
+  // Red while it can be pressed; greyed like the others during a run.
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  ::SetTextColor(item.hDC, disabled ? ::GetSysColor(COLOR_GRAYTEXT) : RGB(255, 0, 0));
   const HGDIOBJ previous = ::SelectObject(item.hDC, boldFont_.get());
   ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &bounds,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -288,6 +362,8 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           case IdButton6: ImportFiles(*this, dialogs_); return 0;
           case IdDel: DeleteSelectedRow(*this, dialogs_); return 0;
           case IdDelAll: ClearAllRows(*this, dialogs_); return 0;
+          // Esc, as the dialog navigation reports it.
+          case IDCANCEL: AskToStop(false); return 0;
           default: break;
         }
       }
@@ -310,6 +386,23 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       WebBrowser1DocumentComplete(std::move(*text));
       return 0;
     }
+    case WM_SYSCOMMAND:
+      // Minimised, the application goes to its taskbar button with every
+      // window it owns.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        ::ShowWindow(application_.Handle(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
+    case kRunDelivery:
+      run_.Deliver();
+      return 0;
+    case WM_CLOSE:
+      // During a run the window stays until the run has stopped at a
+      // file's end.
+      if (!run_.Running()) break;
+      AskToStop(true);
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;

@@ -5,13 +5,17 @@
 // shared ones (FormCommands.h); this class only shows them.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "AnsiCodePage.h"
+#include "ApplicationWindow.h"
+#include "ConversionRun.h"
 #include "FormCommands.h"
+#include "TaskbarProgress.h"
 #include "UserDialogs.h"
 
 namespace quennow {
@@ -41,20 +45,25 @@ enum ControlId : int {
 
 // The message that brings the banner's text back from its fetch.
 inline constexpr UINT kBannerArrived = WM_APP + 1;
+// The message by which a run's thread asks for a delivery.
+inline constexpr UINT kRunDelivery = WM_APP + 2;
 
-class TForm1 final : private FileListControl {
+class TForm1 final : private FileListControl, private RunView {
  public:
   // Builds the window and its controls, then runs FormCreate, which places
   // the window, parks the banner strip, asks for the page at `bannerUrl` and
   // lists the files of `commandLine` (the process's command line). The
-  // window is not shown yet. Throws Failure when it cannot be built.
+  // window is not shown yet. Throws Failure when it cannot be built. The
+  // dialogs and `sys` (through which runs reach the files) must outlive it.
   TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-         const std::wstring& bannerUrl);
+         const std::wstring& bannerUrl, SystemCalls& sys = SystemCalls::Real());
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
   HWND Handle() const { return window_; }
+  // The window titled "Quennow" that owns this one and its taskbar button.
+  HWND ApplicationHandle() const { return application_.Handle(); }
 
   // Shows the window in the start-up show state and puts the keyboard focus
   // on the first control in tab order.
@@ -62,6 +71,9 @@ class TForm1 final : private FileListControl {
 
   // Appends one row: `path` in the engine's form and the status "待命".
   void AddFileRow(std::string path) override;
+
+  // The run's progress as the taskbar button was last told it (tests).
+  const TaskbarProgress& Taskbar() const { return taskbar_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -73,6 +85,11 @@ class TForm1 final : private FileListControl {
   int Scaled(int pixels) const;
 
   void FormCreate(const std::wstring& commandLine, const std::wstring& bannerUrl);
+  // Files and folders dropped on the list (WM_DROPFILES), in the drop's
+  // order; the list's own procedure hands the message here.
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR form) noexcept;
+  void m_listDragDrop(HDROP drop);
   void Button1Click();
   void WebBrowser1DocumentComplete(std::u16string text);
   LRESULT ListNotification(const NMHDR& header);
@@ -83,15 +100,26 @@ class TForm1 final : private FileListControl {
   void RemoveRow(std::size_t position) override;
   void RemoveAllRows() override;
   void MarkDone(std::size_t row) override;
+  void ShowProgress(std::size_t row, int percent) override;
+  void ShowRow(std::size_t row) override;
   int SelectedPosition() const override;
   void SelectPosition(int position) override;
   void ShowRowCount();
 
+  // The run, as this window shows it.
+  void PostDeliver() override;
+  void RunStateChanged(bool running) override;
+  void RunProgress(std::uint64_t completed, std::uint64_t total) override;
+  // Esc and closing the window during a run ask whether to stop.
+  void AskToStop(bool thenClose);
+
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
+  SystemCalls& sys_;
   FileRows rows_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   int bannerTop_ = 0;  // in layout pixels
+  ApplicationWindow application_;
   HWND window_ = nullptr;
   FontHandle font_;
   FontHandle boldFont_;
@@ -106,6 +134,11 @@ class TForm1 final : private FileListControl {
   HWND Edit2 = nullptr;
   // The list view asks for each cell's text; its copy is made here.
   std::wstring cellText_;
+  TaskbarProgress taskbar_;
+  // Last, so that it goes first: a window destroyed during a run waits
+  // there for the current file's end.
+  ConversionRun run_{*this, dialogs_, *this};
+  bool closeAfterRun_ = false;
 };
 
 }  // namespace quennow

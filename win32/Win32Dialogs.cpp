@@ -18,13 +18,19 @@ constexpr std::size_t kChoiceBufferLength = 65'519 + 2;
 }  // namespace
 
 void Win32Dialogs::Notice(std::string_view text) {
-  // No owner, so the system centres the box on the screen; task-modal, so the
-  // main window takes no input while it is up.
-  ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | MB_TASKMODAL);
+  // Owned by the main window, which it disables while it is up and which is
+  // active again once it closes: the next click reaches it.
+  ::MessageBoxW(owner_, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | Modality());
 }
 
 void Win32Dialogs::Error(std::string_view text) {
-  ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  ::MessageBoxW(owner_, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | Modality());
+}
+
+UINT Win32Dialogs::Modality() const {
+  // Before the main window exists a box stands alone and holds the thread's
+  // other windows.
+  return owner_ == nullptr ? MB_TASKMODAL : MB_APPLMODAL;
 }
 
 bool Win32Dialogs::Question(std::string_view text, std::string_view caption) {

@@ -13,7 +13,7 @@ namespace quennow {
 
 class Win32Dialogs final : public UserDialogs {
  public:
-  // The window that owns the question and the open dialog; until it is set
+  // The window that owns every box and the open dialog; until it is set
   // they stand on their own.
   void SetOwner(HWND owner) { owner_ = owner; }
 
@@ -23,6 +23,8 @@ class Win32Dialogs final : public UserDialogs {
   std::optional<std::vector<std::string>> ChooseFiles(const FileChoice& choice) override;
 
  private:
+  UINT Modality() const;
+
   HWND owner_ = nullptr;
   // After a successful choice the dialog suggests its first file next time.
   // Held in memory only: nothing is written anywhere.

@@ -19,7 +19,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     return ReadablePath(rows_.Path(row));
   }
   if (index.column() == ColumnStatus && role == Qt::DisplayRole) {
-    const std::string_view text = StatusText(rows_.Status(row));
+    const std::string text = rows_.StatusColumn(row);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
   return {};
@@ -63,8 +63,17 @@ void FileListModel::Clear() {
 
 void FileListModel::MarkDone(std::size_t row) {
   rows_.MarkDone(row);
+  StatusChanged(row);
+}
+
+void FileListModel::ShowProgress(std::size_t row, int percent) {
+  rows_.ShowProgress(row, percent);
+  StatusChanged(row);
+}
+
+void FileListModel::StatusChanged(std::size_t row) {
   const QModelIndex cell = index(static_cast<int>(row), ColumnStatus);
-  // Only schedules a repaint of one cell: the view paints after the run.
+  // Only schedules a repaint of one cell.
   emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 

@@ -25,10 +25,15 @@ class FileListModel final : public QAbstractTableModel {
   void Remove(int row);
   void Clear();
   void MarkDone(std::size_t row);
+  // The row's status column shows a run's progress ("37%"); below 0, its
+  // status again.
+  void ShowProgress(std::size_t row, int percent);
 
   const FileRows& Rows() const { return rows_; }
 
  private:
+  void StatusChanged(std::size_t row);
+
   FileRows rows_;
 };
 

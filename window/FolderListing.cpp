@@ -15,16 +15,4 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
   return folders;
 }
 
-std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped) {
-  std::vector<std::string> files;
-  for (const std::string& path : dropped) {
-    if (IsFolder(path)) {
-      for (std::string& file : FilesUnder(path)) files.push_back(std::move(file));
-    } else {
-      files.push_back(path);
-    }
-  }
-  return files;
-}
-
 }  // namespace quennow

@@ -19,9 +19,4 @@ struct FolderEntry {
 // Throws Failure ("Cannot open folder ...") when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
-// What a drop of `dropped` paths adds to the list, in the order given: a
-// folder gives FilesUnder(folder); anything else is taken as it is. Throws
-// Failure, before anything is added, when a folder cannot be read.
-std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
-
 }  // namespace quennow

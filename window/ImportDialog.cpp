@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QStyle>
+#include <cstdlib>
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderListing.h"
+#include "OpenDialogResult.h"
 #include "ReadableName.h"
 #include "QtUserDialogs.h"
 
@@ -46,6 +50,25 @@ std::string ParentOf(std::string folder) {
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
 
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr && home[0] == '/' ? std::string(home) : std::string("/");
+}
+
+// Where the places box leads: the home folder, the root, and every mounted
+// disk (a file system on a device), each by its bytes.
+std::vector<std::string> Places() {
+  std::vector<std::string> places{HomeFolder(), "/"};
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const std::string root = Bytes(QFile::encodeName(volume.rootPath()));
+    if (!volume.isValid() || !volume.device().startsWith("/dev/") || root == "/") continue;
+    if (std::find(places.begin(), places.end(), root) == places.end()) places.push_back(root);
+  }
+  return places;
+}
+
+QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
 }  // namespace
 
 ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std::string& suggestion)
@@ -54,8 +77,12 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
       lookInLabel_(FileDialogText("Look in:"), this),
       lookIn_(this),
       up_(this),
+      places_(this),
       files_(this),
       error_(this),
+      nameLabel_(FileDialogText("File &name:"), this),
+      name_(this),
+      backspace_(QKeySequence(Qt::Key_Backspace), &files_, nullptr, nullptr, Qt::WidgetShortcut),
       typeLabel_(FileDialogText("Files of type:"), this),
       type_(this),
       buttons_(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this) {
@@ -73,24 +100,50 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
   error_.hide();
   type_.addItem(choice.filter);
   type_.setObjectName(QStringLiteral("type"));
+  name_.setObjectName(QStringLiteral("fileName"));
+  nameLabel_.setBuddy(&name_);
+  places_.setObjectName(QStringLiteral("places"));
+  places_.setToolTip(FileDialogText("Look in:"));
+  for (const std::string& place : Places()) {
+    places_.addItem(style()->standardIcon(place == HomeFolder() ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon),
+                    ReadablePath(place), QByteArray(place.data(), static_cast<qsizetype>(place.size())));
+  }
+  // Shows no place of its own: it only leads to one.
+  places_.setPlaceholderText(FileDialogText("My Computer"));
+  places_.setCurrentIndex(-1);
 
   layout_.addWidget(&lookInLabel_, 0, 0);
   layout_.addWidget(&lookIn_, 0, 1);
   layout_.addWidget(&up_, 0, 2);
-  layout_.addWidget(&files_, 1, 0, 1, 3);
-  layout_.addWidget(&error_, 2, 0, 1, 3);
-  layout_.addWidget(&typeLabel_, 3, 0);
-  layout_.addWidget(&type_, 3, 1, 1, 2);
-  layout_.addWidget(&buttons_, 4, 0, 1, 3);
+  layout_.addWidget(&places_, 0, 3);
+  layout_.addWidget(&files_, 1, 0, 1, 4);
+  layout_.addWidget(&error_, 2, 0, 1, 4);
+  layout_.addWidget(&nameLabel_, 3, 0);
+  layout_.addWidget(&name_, 3, 1, 1, 3);
+  layout_.addWidget(&typeLabel_, 4, 0);
+  layout_.addWidget(&type_, 4, 1, 1, 3);
+  layout_.addWidget(&buttons_, 5, 0, 1, 4);
   resize(520, 360);
 
   connect(&buttons_, &QDialogButtonBox::accepted, this, [this] { OpenSelection(); });
   connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(&up_, &QToolButton::clicked, this, [this] { OpenFolder(ParentOf(folder_)); });
   connect(&files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ActivateItem(*item); });
-  connect(&files_, &QListWidget::itemSelectionChanged, this,
-          [this] { buttons_.button(QDialogButtonBox::Open)->setEnabled(!files_.selectedItems().isEmpty()); });
+  connect(&files_, &QListWidget::itemSelectionChanged, this, [this] { ShowSelectionAsName(); });
+  connect(&name_, &QLineEdit::textEdited, this, [this] { UpdateOpenButton(); });
+  connect(&name_, &QLineEdit::returnPressed, this, [this] { OpenSelection(); });
+  // Enter belongs to the control that has it (a name, a folder to open), so
+  // no button is pressed by it as well.
+  for (QAbstractButton* button : buttons_.buttons()) {
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+  }
   connect(&lookIn_, &QLineEdit::returnPressed, this, [this] { OpenTypedFolder(); });
+  connect(&places_, &QComboBox::activated, this, [this](int index) {
+    OpenFolder(Bytes(places_.itemData(index).toByteArray()));
+    places_.setCurrentIndex(-1);
+  });
+  // Backspace in the list goes up a folder, as in the desktop's dialogs.
+  connect(&backspace_, &QShortcut::activated, this, [this] { OpenFolder(ParentOf(folder_)); });
 
   const std::size_t slash = suggestion.rfind('/');
   if (slash == std::string::npos) {
@@ -105,7 +158,7 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
       }
     }
   }
-  buttons_.button(QDialogButtonBox::Open)->setEnabled(!files_.selectedItems().isEmpty());
+  UpdateOpenButton();
 }
 
 void ImportDialog::OpenFolder(std::string folder) {
@@ -147,18 +200,67 @@ void ImportDialog::ActivateItem(QListWidgetItem& item) {
     OpenFolder(JoinPath(folder_, Bytes(item.data(kNameRole).toByteArray())));
   } else {
     files_.setCurrentItem(&item, QItemSelectionModel::ClearAndSelect);
+    chosen_ = SelectedPaths();
     accept();
   }
 }
 
+void ImportDialog::ShowSelectionAsName() {
+  // The selected files' names, quoted when there are several, as a desktop
+  // dialog shows them; unedited, the box stands for the selection itself,
+  // so that names that are not UTF-8 keep their bytes.
+  QStringList names;
+  for (const QListWidgetItem* item : files_.selectedItems()) {
+    if (!item->data(kFolderRole).toBool()) names << item->text();
+  }
+  if (names.size() == 1) {
+    name_.setText(names.front());
+  } else {
+    for (QString& name : names) name = Quoted(name);
+    name_.setText(names.join(QLatin1Char(' ')));
+  }
+  name_.setModified(false);
+  UpdateOpenButton();
+}
+
+void ImportDialog::UpdateOpenButton() {
+  buttons_.button(QDialogButtonBox::Open)
+      ->setEnabled(!files_.selectedItems().isEmpty() || !name_.text().trimmed().isEmpty());
+}
+
+std::string ImportDialog::TypedPath(const QString& name) const {
+  const std::string typed = Bytes(QFile::encodeName(name));
+  if (typed.front() == '/') return typed;
+  if (typed == "~" || typed.starts_with("~/")) return HomeFolder() + typed.substr(1);
+  return JoinPath(folder_, typed);
+}
+
 void ImportDialog::OpenSelection() {
+  if (name_.isModified() && !name_.text().trimmed().isEmpty()) {
+    // Typed or pasted: a folder alone opens it; anything else is the choice,
+    // as typed, whether or not it names a file yet.
+    std::vector<std::string> paths;
+    for (const std::string& name : TypedFileNames(name_.text().toStdString())) {
+      paths.push_back(TypedPath(QString::fromStdString(name)));
+    }
+    if (paths.size() == 1 && IsFolder(paths.front())) {
+      OpenFolder(paths.front());
+      name_.clear();
+      UpdateOpenButton();
+      return;
+    }
+    chosen_ = std::move(paths);
+    accept();
+    return;
+  }
   const QList<QListWidgetItem*> selected = files_.selectedItems();
   // One folder alone opens it, as in any file dialog; files are the choice.
   if (selected.size() == 1 && selected.front()->data(kFolderRole).toBool()) {
     ActivateItem(*selected.front());
     return;
   }
-  if (!SelectedPaths().empty()) accept();
+  chosen_ = SelectedPaths();
+  if (!chosen_.empty()) accept();
 }
 
 void ImportDialog::OpenTypedFolder() {

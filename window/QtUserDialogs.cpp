@@ -76,7 +76,7 @@ std::optional<std::vector<std::string>> QtUserDialogs::ChooseFiles(const FileCho
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   // The names exactly as the file system holds them, the same form the
   // command line gives them in.
-  std::vector<std::string> paths = dialog->SelectedPaths();
+  std::vector<std::string> paths = dialog->ChosenPaths();
   if (!paths.empty()) lastChoice_ = paths.front();
   return paths;
 }

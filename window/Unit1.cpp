@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <string_view>
 
@@ -9,7 +11,6 @@
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
 #include "FormGeometry.h"
-#include "FolderListing.h"
 #include "ProgramIcon.h"
 #include "WindowPlacement.h"
 
@@ -42,11 +43,12 @@ std::u16string Utf16Of(const QString& text) {
 }  // namespace
 
 TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
-               const BannerSource& banner)
+               const BannerSource& banner, SystemCalls& sys)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       page_(page),
       dialogs_(dialogs),
+      sys_(sys),
       bannerAddress_(banner.address),
       Button1(this),
       m_delall(this),
@@ -127,7 +129,10 @@ void TForm1::BuildControls() {
   boldFont.setBold(true);
   Button1.setFont(boldFont);
   QPalette redText = Button1.palette();
-  redText.setColor(QPalette::ButtonText, Qt::red);
+  // Red while it can be pressed; greyed like the others during a run.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    redText.setColor(group, QPalette::ButtonText, Qt::red);
+  }
   Button1.setPalette(redText);
 
   Place(WebBrowser1, "WebBrowser1", kBannerLeft, kBannerShownTop, kBannerWidth, kBannerHeight);
@@ -192,15 +197,51 @@ void TForm1::WebBrowser1DocumentComplete() {
 void TForm1::AddFileRow(std::string path) { rows_.Append(std::move(path)); }
 
 void TForm1::Button1Click() {
-  StartConversion(page_, *this, {Utf16Of(Edit1.text()), Utf16Of(Edit2.text()), ComboBox1.currentIndex()}, dialogs_);
+  run_.Start(page_, {Utf16Of(Edit1.text()), Utf16Of(Edit2.text()), ComboBox1.currentIndex()}, sys_);
+}
+
+void TForm1::PostDeliver() {
+  // Called on the run's thread: a queued call brings the delivery to the
+  // window's thread, where the run reads its report.
+  QMetaObject::invokeMethod(
+      this, [this] { RunGuarded(dialogs_, [this] { run_.Deliver(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunStateChanged(bool running) {
+  for (QPushButton* button : {&Button1, &Button6, &m_del, &m_delall}) button->setEnabled(!running);
+  // The list still scrolls; it only takes no drops.
+  m_list.viewport()->setAcceptDrops(!running);
+  if (!running && closeAfterRun_) close();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && run_.Running()) {
+    RunGuarded(dialogs_, [this] { run_.AskToStop(); });
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!run_.Running()) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  // The window stays until the run has stopped at a file's end.
+  event->ignore();
+  RunGuarded(dialogs_, [this] { closeAfterRun_ = run_.AskToStop() || closeAfterRun_; });
+}
+
+void TForm1::ShowRow(std::size_t row) {
+  m_list.scrollTo(rows_.index(static_cast<int>(row), FileListModel::ColumnPath));
 }
 
 void TForm1::Button6Click() { ImportFiles(*this, dialogs_); }
 
 void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
-  // Every folder is read before the first row goes in: a folder that cannot
-  // be read adds nothing.
-  for (const std::string& path : FilesOfDrop(dropped)) AddFileRow(path);
+  // The rows of a run stay as they are until it ends.
+  if (run_.Running()) return;
+  AddDroppedFiles(*this, dropped);
 }
 
 void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }

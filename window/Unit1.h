@@ -15,6 +15,7 @@
 #include "AnsiCodePage.h"
 #include "BannerRules.h"
 #include "BannerView.h"
+#include "ConversionRun.h"
 #include "FileListModel.h"
 #include "FileListView.h"
 #include "FormCommands.h"
@@ -28,15 +29,16 @@ struct BannerSource {
   std::chrono::milliseconds transferTimeout = kBannerTransferTimeout;
 };
 
-class TForm1 final : public QWidget, private FileListControl {
+class TForm1 final : public QWidget, private FileListControl, private RunView {
   Q_OBJECT
 
  public:
   // Builds the window with its controls, then runs FormCreate, which places
   // the window, parks the banner strip, asks it for the page of `banner` and
-  // lists `commandLineFiles`. The dialogs must outlive the window.
+  // lists `commandLineFiles`. The dialogs and `sys` (through which runs
+  // reach the files) must outlive the window.
   TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
-         const BannerSource& banner = {});
+         const BannerSource& banner = {}, SystemCalls& sys = SystemCalls::Real());
 
   // Appends one row: `path` exactly as given (the file system's bytes) and
   // the status "待命". No check of any kind: duplicates, empty texts and
@@ -49,6 +51,10 @@ class TForm1 final : public QWidget, private FileListControl {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // During a run, Esc and closing the window ask whether to stop; a window
+  // closed by a stop closes once its run has ended.
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
@@ -68,11 +74,18 @@ class TForm1 final : public QWidget, private FileListControl {
   void RemoveRow(std::size_t position) override { rows_.Remove(static_cast<int>(position)); }
   void RemoveAllRows() override { rows_.Clear(); }
   void MarkDone(std::size_t row) override { rows_.MarkDone(row); }
+  void ShowProgress(std::size_t row, int percent) override { rows_.ShowProgress(row, percent); }
+  void ShowRow(std::size_t row) override;
   int SelectedPosition() const override;
   void SelectPosition(int position) override;
 
+  // The run, as this window shows it.
+  void PostDeliver() override;
+  void RunStateChanged(bool running) override;
+
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
+  SystemCalls& sys_;
   const QString bannerAddress_;
   // Declared before the controls: the list view must go before its model.
   FileListModel rows_;
@@ -89,6 +102,10 @@ class TForm1 final : public QWidget, private FileListControl {
   QLabel Label3;
   QLineEdit Edit1;
   QLineEdit Edit2;
+  // Last, so that it goes first: a window destroyed during a run waits
+  // there for the current file's end.
+  ConversionRun run_{*this, dialogs_, *this};
+  bool closeAfterRun_ = false;
 };
 
 }  // namespace quennow

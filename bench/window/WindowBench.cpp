@@ -1,6 +1,7 @@
-// How the window copes with long lists: appending 10,000 rows, and a run over
-// 10,000 small files from the window against the same run by the engine alone
-// and by quennow-cli. Run on the offscreen platform:
+// How the window copes with long lists: appending, scrolling through and
+// deleting 10,000 and 100,000 rows, and a run over 10,000 small files from
+// the window against the same run by the engine alone and by quennow-cli.
+// Run on the offscreen platform:
 //   build/bench/window/quennow-window-bench
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,15 +97,26 @@ class SmallFiles {
   std::vector<std::string> paths_;
 };
 
+std::vector<std::string> ListedPaths(int rows) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < rows; ++i) paths.push_back("/home/user/文档/报告/file-" + std::to_string(i) + ".txt");
+  return paths;
+}
+
+// A shown window with `rows` rows, its list laid out.
+std::unique_ptr<TForm1> ListedWindow(UserDialogs& dialogs, const std::vector<std::string>& paths) {
+  auto form = std::make_unique<TForm1>(Gbk(), dialogs, paths, OfflineBanner());
+  form->show();
+  QCoreApplication::processEvents();
+  return form;
+}
+
 void BM_AppendRows(benchmark::State& state) {
   SilentDialogs dialogs;
-  std::vector<std::string> paths;
-  for (int i = 0; i < kRows; ++i) paths.push_back("/home/user/文档/报告/file-" + std::to_string(i) + ".txt");
+  const std::vector<std::string> paths = ListedPaths(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<TForm1>(Gbk(), dialogs, std::vector<std::string>{}, OfflineBanner());
-    form->show();
-    QCoreApplication::processEvents();
+    auto form = ListedWindow(dialogs, {});
     state.ResumeTiming();
     for (const std::string& path : paths) form->AddFileRow(path);
     QCoreApplication::processEvents();  // the list lays itself out and paints
@@ -111,7 +125,55 @@ void BM_AppendRows(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_AppendRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppendRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 pages down from the top, 100 from the middle and the jump to the end,
+// each page painted: the cost of a page must not grow with the list.
+void BM_ScrollRows(benchmark::State& state) {
+  SilentDialogs dialogs;
+  auto form = ListedWindow(dialogs, ListedPaths(static_cast<int>(state.range(0))));
+  QScrollBar& bar = *form->findChild<QTableView*>(QStringLiteral("m_list"))->verticalScrollBar();
+  int pages = 0;
+  for (auto _ : state) {
+    for (const int start : {0, bar.maximum() / 2}) {
+      bar.setValue(start);
+      for (int page = 0; page < 100; ++page, ++pages) {
+        bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+        form->repaint();
+      }
+    }
+    bar.triggerAction(QAbstractSlider::SliderToMaximum);
+    form->repaint();
+    ++pages;
+  }
+  state.counters["per page"] =
+      benchmark::Counter(pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScrollRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 删除 on the first row (the costliest place: every row after it moves up),
+// 100 times, then 清空 on what is left.
+void BM_DeleteRows(benchmark::State& state) {
+  SilentDialogs dialogs;
+  const std::vector<std::string> paths = ListedPaths(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = ListedWindow(dialogs, paths);
+    auto& list = *form->findChild<QTableView*>(QStringLiteral("m_list"));
+    auto& del = *form->findChild<QAbstractButton*>(QStringLiteral("m_del"));
+    auto& clear = *form->findChild<QAbstractButton*>(QStringLiteral("m_delall"));
+    list.selectRow(0);
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) del.click();
+    QCoreApplication::processEvents();
+    clear.click();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RunFromWindow(benchmark::State& state) {
   const SmallFiles files;
@@ -125,8 +187,11 @@ void BM_RunFromWindow(benchmark::State& state) {
     form->show();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    form->findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
-    QCoreApplication::processEvents();  // the statuses paint after the run
+    auto& start = *form->findChild<QAbstractButton*>(QStringLiteral("Button1"));
+    start.click();
+    // The run goes on beside the window; it has ended when 开始转换 is
+    // enabled again.
+    while (!start.isEnabled()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();
     form.reset();
     state.ResumeTiming();

@@ -5,9 +5,11 @@
 ; WITH_WINDOW is 1, Quennow.exe. SIZE_KB is their size for Windows' list of
 ; installed programs.
 ; It installs into Program Files for every user, adds a Start-menu shortcut
-; to the window and registers an uninstaller that removes exactly those files,
-; the shortcut and the registry key, and the folder only if nothing else is
-; left in it.
+; and a 发送到 (Send to) shortcut to the window, offers to put the folder on
+; the system PATH (a checkbox, on by default) so that quennow-cli runs from
+; any 命令提示符, and registers an uninstaller that removes exactly those
+; files, the shortcuts, the PATH entry and the registry key, and the folder
+; only if nothing else is left in it.
 
 Unicode true
 Target amd64-unicode
@@ -17,9 +19,16 @@ ManifestDPIAware true
 RequestExecutionLevel admin
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "WordFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quennow"
 !define UNINSTALLER "uninstall.exe"
+!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+; NSIS strings hold at most NSIS_MAX_STRLEN characters: a longer PATH would
+; come back cut short, and writing it back would lose the rest. Such a PATH
+; is left alone (说明.txt says how to add the folder by hand).
+!define /math PATH_ROOM ${NSIS_MAX_STRLEN} - 300
 !if ${WITH_WINDOW}
   !define MAIN_PROGRAM "Quennow.exe"
 !else
@@ -45,6 +54,7 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" ""
 !define MUI_ICON "quennow.ico"
 !define MUI_UNICON "quennow.ico"
 !define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !if ${WITH_WINDOW}
@@ -68,13 +78,18 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
-Section "Quennow"
+Section "Quennow" SecProgram
+  SectionIn RO
   SetOutPath "$INSTDIR"
   File "${STAGE}\quennow-cli.exe"
   File "${STAGE}\说明.txt"
 !if ${WITH_WINDOW}
   File "${STAGE}\Quennow.exe"
   CreateShortcut "$SMPROGRAMS\Quennow.lnk" "$INSTDIR\Quennow.exe"
+  ; 发送到 is each user's own folder: the one of the user who installs.
+  SetShellVarContext current
+  CreateShortcut "$SENDTO\Quennow.lnk" "$INSTDIR\Quennow.exe"
+  SetShellVarContext all
 !endif
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -90,10 +105,40 @@ Section "Quennow"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+Section "把 quennow-cli 加入 PATH（在命令提示符中直接输入 quennow-cli）" SecPath
+  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
+  StrLen $1 $0
+  ${If} $1 > ${PATH_ROOM}
+    DetailPrint "PATH 太长，未加入；请按 说明.txt 手动加入 $INSTDIR"
+    Return
+  ${EndIf}
+  ; Added as one more ";"-separated entry, unless it is there already (a
+  ; second install): then there is nothing to take away later either.
+  ${WordAdd} "$0" ";" "+$INSTDIR" $1
+  ${If} $1 != $0
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$1"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedToPath" 1
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
+SectionEnd
+
 ; Only what the installer put there: files the user added to the folder, and
 ; the folder with them, stay.
 Section "Uninstall"
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedToPath"
+  ${If} $0 == 1
+    ReadRegStr $1 HKLM "${ENVIRONMENT_KEY}" "Path"
+    StrLen $2 $1
+    ${If} $2 <= ${PATH_ROOM}
+      ${un.WordAdd} "$1" ";" "-$INSTDIR" $1
+      WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$1"
+      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+  ${EndIf}
 !if ${WITH_WINDOW}
+  SetShellVarContext current
+  Delete "$SENDTO\Quennow.lnk"
+  SetShellVarContext all
   Delete "$SMPROGRAMS\Quennow.lnk"
   Delete "$INSTDIR\Quennow.exe"
 !endif

@@ -1,5 +1,5 @@
-// The window's buttons as every front end runs them: the start button's run
-// and notices, import, delete and clear with their selection rules.
+// The list buttons as every front end runs them: import, delete and clear
+// with their selection rules.
 
 #include "FormCommands.h"
 
@@ -8,45 +8,13 @@
 #include <optional>
 
 #include "AppTexts.h"
-#include "CodePages.h"
-#include "Failure.h"
+#include "FakeList.h"
 #include "ScriptedDialogs.h"
-#include "TempDir.h"
 
 namespace quennow::testing {
 namespace {
 
 using Paths = std::vector<std::string>;
-
-// The list as a plain object: rows and one selected position.
-class FakeList final : public FileListControl {
- public:
-  const FileRows& Rows() const override { return rows; }
-  void AddFileRow(std::string path) override { rows.Append(std::move(path)); }
-  void RemoveRow(std::size_t position) override {
-    rows.Remove(position);
-    // A list view forgets the selection of a row it removes.
-    if (selected == static_cast<int>(position)) selected = -1;
-    if (selected > static_cast<int>(position)) --selected;
-  }
-  void RemoveAllRows() override {
-    rows.Clear();
-    selected = -1;
-  }
-  void MarkDone(std::size_t row) override { rows.MarkDone(row); }
-  int SelectedPosition() const override { return selected; }
-  void SelectPosition(int position) override { selected = position; }
-
-  Paths AllPaths() const { return Paths(rows.Paths().begin(), rows.Paths().end()); }
-  std::vector<std::string_view> Statuses() const {
-    std::vector<std::string_view> statuses;
-    for (std::size_t row = 0; row < rows.Count(); ++row) statuses.push_back(StatusText(rows.Status(row)));
-    return statuses;
-  }
-
-  FileRows rows;
-  int selected = -1;
-};
 
 const DialogCall kClear = Question(kClearQuestion, kClearQuestionCaption);
 const DialogCall kNothingSelected = Notice(kNothingSelectedNotice);
@@ -83,7 +51,7 @@ TEST_P(ListCommandTest, ChangesRowsAndSelectionAsTheUserExpects) {
   }
 
   EXPECT_EQ(list.AllPaths(), c.expectedRows);
-  EXPECT_EQ(list.Statuses(), std::vector<std::string_view>(c.expectedRows.size(), "待命"));
+  EXPECT_EQ(list.Statuses(), std::vector<std::string>(c.expectedRows.size(), "待命"));
   EXPECT_EQ(list.selected, c.expectedSelected);
   EXPECT_EQ(dialogs.calls, c.expectedCalls);
 }
@@ -111,84 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/d/x.txt", "/d/x.txt"}, -1, {kImportDialog}},
         ListCase{"ImportConfirmedWithNoFiles", {"A"}, -1, Command::Import, {}, Paths{}, {"A"}, -1, {kImportDialog}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StartConversionTest, AnEmptyListGetsTheImportNoticeAndTouchesNothing) {
-  FakeList list;
-  ScriptedDialogs dialogs;
-  // Even a text the code page cannot hold is not looked at.
-  StartConversion(Gbk(), list, {u"\u0E01", u"x", 2}, dialogs);
-  EXPECT_EQ(dialogs.calls, std::vector<DialogCall>{Notice(kEmptyListNotice)});
-}
-
-struct RunCase {
-  const char* name;
-  int formatIndex;
-  std::string content;   // of each of the two files, before
-  std::string expected;  // after
-};
-
-class StartConversionRunTest : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(StartConversionRunTest, ConvertsEveryRowMarksItAndSaysSo) {
-  TempDir folder;
-  FakeList list;
-  ScriptedDialogs dialogs;
-  for (const char* name : {"a.txt", "b.txt"}) {
-    WriteFile(folder / name, GetParam().content);
-    list.AddFileRow(folder / name);
-  }
-  list.selected = 1;
-
-  StartConversion(Gbk(), list, {u"中", u"文", GetParam().formatIndex}, dialogs);
-
-  for (const char* name : {"a.txt", "b.txt"}) {
-    EXPECT_EQ(ReadFile(folder / name), GetParam().expected) << name;
-    EXPECT_EQ(ReadFile(folder / name + ".bak"), GetParam().content) << name;
-  }
-  EXPECT_EQ(list.Statuses(), (std::vector<std::string_view>{"OK", "OK"}));
-  EXPECT_EQ(list.selected, 1);
-  EXPECT_EQ(dialogs.calls, std::vector<DialogCall>{Notice(kRunFinishedNotice)});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, StartConversionRunTest,
-    ::testing::Values(RunCase{"Keep", 0, "\xD6\xD0\xB9\xFA", "\xCE\xC4\xB9\xFA"},                 // GBK 中国 -> 文国
-                      RunCase{"Gbk", 1, "\xE4\xB8\xAD\xE5\x9B\xBD", "\xCE\xC4\xB9\xFA"},          // UTF-8 -> GBK
-                      RunCase{"Utf8", 2, "\xD6\xD0\xB9\xFA", "\xE6\x96\x87\xE5\x9B\xBD"}),       // GBK -> UTF-8
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StartConversionTest, TheFirstFailureEndsTheRunWithoutANotice) {
-  TempDir folder;
-  FakeList list;
-  ScriptedDialogs dialogs;
-  WriteFile(folder / "a.txt", "a");
-  WriteFile(folder / "c.txt", "c");
-  for (const char* name : {"a.txt", "missing.txt", "c.txt"}) list.AddFileRow(folder / name);
-
-  EXPECT_THROW(StartConversion(Gbk(), list, {u"a", u"b", 0}, dialogs), Failure);
-
-  EXPECT_EQ(list.Statuses(), (std::vector<std::string_view>{"OK", "待命", "待命"}));
-  EXPECT_EQ(ReadFile(folder / "a.txt"), "b");
-  EXPECT_EQ(ReadFile(folder / "c.txt"), "c");
-  EXPECT_TRUE(dialogs.calls.empty());
-}
-
-TEST(StartConversionTest, ATypedCharacterOutsideTheCodePageIsRefusedBeforeAnyFile) {
-  TempDir folder;
-  FakeList list;
-  ScriptedDialogs dialogs;
-  WriteFile(folder / "a.txt", "a");
-  list.AddFileRow(folder / "a.txt");
-
-  try {
-    StartConversion(Gbk(), list, {u"a", u"\u0E01", 0}, dialogs);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& e) {
-    EXPECT_STREQ(e.what(), "替换后字符中含有代码页 936 无法表示的字符 U+0E01");
-  }
-  EXPECT_FALSE(Exists(folder / "a.txt.bak"));
-  EXPECT_EQ(list.Statuses(), std::vector<std::string_view>{"待命"});
-}
 
 }  // namespace
 }  // namespace quennow::testing

@@ -13,7 +13,7 @@ struct StopCase {
 
 class ErrorBoxTextTest : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(ErrorBoxTextTest, AppendsAStopOnlyAfterCharactersAboveIt) {
+TEST_P(ErrorBoxTextTest, AppendsAStopOnlyAfterCharactersAboveItAndNeverAfterAFullStop) {
   EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().expected);
 }
 
@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"Newline", "a\n", "a\n"},
                       // a multi-byte character counts as one character above "."
                       StopCase{"Chinese", "已转换", "已转换."},
-                      StopCase{"FullWidthStop", "完毕。", "完毕。."},
+                      // a Chinese full stop already ends the sentence
+                      StopCase{"ChineseFullStop", "找不到文件。", "找不到文件。"},
+                      StopCase{"ChineseStopInside", "文件。x", "文件。x."},
                       StopCase{"InvalidByte", "name\xFF", "name\xFF."},
                       // only the last character matters
                       StopCase{"StopInside", "a. b", "a. b."}),

@@ -35,5 +35,30 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"NoFinalNulAtTheBufferEnd", u"C:\\d\0a"s, {u"C:\\d\\a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TypedCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> names;
+};
+
+class TypedFileNamesTest : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedFileNamesTest, ReadsTheNamesAsOpenDialogsDo) { EXPECT_EQ(TypedFileNames(GetParam().text), GetParam().names); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedFileNamesTest,
+    ::testing::Values(TypedCase{"Empty", "", {}}, TypedCase{"OnlyBlanks", "  ", {}},
+                      TypedCase{"OneName", "a.txt", {"a.txt"}},
+                      // without quotes blanks inside belong to the name
+                      TypedCase{"BlanksInsideWithoutQuotes", " my file.txt ", {"my file.txt"}},
+                      TypedCase{"AbsolutePath", "/home/u/a.txt", {"/home/u/a.txt"}},
+                      TypedCase{"TwoQuoted", "\"a.txt\" \"b c.txt\"", {"a.txt", "b c.txt"}},
+                      TypedCase{"QuotedTouching", "\"a\"\"b\"", {"a", "b"}},
+                      TypedCase{"QuotedAndBare", "\"a b\" c.txt d", {"a b", "c.txt", "d"}},
+                      TypedCase{"EmptyQuotes", "\"\" \"x\"", {"x"}},
+                      TypedCase{"UnclosedQuote", "\"a.txt\" \"b", {"a.txt", "b"}},
+                      TypedCase{"Chinese", "\"文档.txt\" \"报告.txt\"", {"文档.txt", "报告.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quennow::testing

@@ -4,13 +4,19 @@
 #include "Form1.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppTexts.h"
 #include "CodePages.h"
+#include "ConversionRun.h"
+#include "GatedSystemCalls.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "WideText.h"
@@ -21,11 +27,44 @@ namespace {
 // A banner address that is refused at once and never leaves the machine.
 constexpr wchar_t kQuietBanner[] = L"http://127.0.0.1:1/soft/quennow/";
 
+// The window's messages until `done` holds, for as long as a stuck run is
+// given; false if it never does.
+template <class Condition>
+bool PumpUntil(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      // A closed window posts the end of the program: not this test's.
+      if (message.message != WM_QUIT) ::DispatchMessageW(&message);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
 class Win32Form {
  public:
   // The window stays hidden: showing one costs seconds under Wine.
   explicit Win32Form(const std::wstring& commandLine = L"Quennow.exe")
-      : form(Gbk(), dialogs, commandLine, kQuietBanner) {}
+      : form(Gbk(), dialogs, commandLine, kQuietBanner, sys) {}
+
+  // 开始转换, then the window's messages until the run has ended (开始转换
+  // is enabled again).
+  bool Start() {
+    Click(IdButton1);
+    return WaitForRunEnd();
+  }
+  bool WaitForRunEnd() {
+    return PumpUntil([&] { return ::IsWindowEnabled(Item(IdButton1)) != FALSE; });
+  }
+  bool ButtonsEnabled(bool enabled) const {
+    for (const int id : {IdButton1, IdButton6, IdDel, IdDelAll}) {
+      if ((::IsWindowEnabled(Item(id)) != FALSE) != enabled) return false;
+    }
+    return true;
+  }
 
   HWND Item(int id) const { return ::GetDlgItem(form.Handle(), id); }
 
@@ -62,6 +101,7 @@ class Win32Form {
   }
 
   ScriptedDialogs dialogs;
+  GatedSystemCalls sys;
   TForm1 form;
 };
 
@@ -124,6 +164,22 @@ TEST(Form1Test, FixedWindowWithItsCaptionAndNoMaximise) {
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
   EXPECT_EQ(::GetMenu(window), nullptr);
+}
+
+// The taskbar button is the application window's, titled "Quennow"; the
+// main window, which it owns, has a caption of its own and no button.
+TEST(Form1Test, TheTaskbarButtonBelongsToTheApplicationWindowTitledQuennow) {
+  Win32Form harness;
+  const HWND application = harness.form.ApplicationHandle();
+  EXPECT_EQ(::GetWindow(harness.form.Handle(), GW_OWNER), application);
+  EXPECT_EQ(Win32Form::Text(application), L"Quennow");
+  EXPECT_EQ(::GetWindow(application, GW_OWNER), nullptr);
+  EXPECT_FALSE(::GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(::GetWindowLongPtrW(harness.form.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  RECT bounds{};
+  ::GetWindowRect(application, &bounds);
+  EXPECT_EQ(bounds.right - bounds.left, 0);
+  EXPECT_EQ(bounds.bottom - bounds.top, 0);
 }
 
 TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
@@ -205,7 +261,7 @@ TEST(Form1Test, StartRunsOverTheRowsWithTheTypedTextsAndChosenFormat) {
   ::SetWindowTextW(harness.Item(IdEdit2), L"新");
   ::SendMessageW(harness.Item(IdComboBox1), CB_SETCURSEL, 2, 0);
 
-  harness.Click(IdButton1);
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(ReadFile(folder / "旧.txt"), "新 旧公司");
   EXPECT_EQ(ReadFile(folder / "旧.txt.bak"), "old \xBE\xC9\xB9\xAB\xCB\xBE");
@@ -215,7 +271,7 @@ TEST(Form1Test, StartRunsOverTheRowsWithTheTypedTextsAndChosenFormat) {
 
 TEST(Form1Test, AFailureOfAHandlerEndsInTheErrorBox) {
   Win32Form harness(L"Quennow.exe C:\\no\\such\\file.txt");
-  harness.Click(IdButton1);
+  ASSERT_TRUE(harness.Start());
   ASSERT_EQ(harness.dialogs.calls.size(), 1u);
   EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
   EXPECT_TRUE(harness.dialogs.calls[0].text.starts_with("Cannot open file \"C:\\no\\such\\file.txt\". "))
@@ -234,6 +290,140 @@ TEST(Form1Test, TheBannerComesIntoViewWhenItsTextArrivesAndStaysThere) {
     EXPECT_EQ(bounds.bottom, 313);
     EXPECT_EQ(Win32Form::Text(harness.Item(IdWebBrowser1)), Wide(std::u16string_view(text)));
   }
+}
+
+
+// Four GBK files, "中国" each, listed in a window whose run stands at one of
+// them until the test lets it go.
+struct RunningForm {
+  explicit RunningForm(int heldFile) {
+    std::wstring commandLine = L"Quennow.exe";
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) {
+      WriteFile(folder / name, kGbkChina);
+      paths.push_back(folder / name);
+      commandLine += L" \"" + Wide(paths.back()) + L"\"";
+    }
+    harness = std::make_unique<Win32Form>(commandLine);
+    ::SetWindowTextW(harness->Item(IdEdit1), L"中");
+    ::SetWindowTextW(harness->Item(IdEdit2), L"文");
+    harness->sys.Hold(paths[static_cast<std::size_t>(heldFile)]);
+    // As after a click on it.
+    ::SetFocus(harness->Item(IdButton1));
+    harness->Click(IdButton1);
+  }
+
+  static constexpr const char* kGbkChina = "\xD6\xD0\xB9\xFA";    // 中国
+  static constexpr const char* kGbkChanged = "\xCE\xC4\xB9\xFA";  // 文国
+  TempDir folder;
+  std::vector<std::string> paths;
+  std::unique_ptr<Win32Form> harness;
+};
+
+TEST(Form1RunTest, RowsTurnOkDuringTheRunWithTheTaskbarShowingItAndTheButtonsWaiting) {
+  RunningForm running(2);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  ASSERT_TRUE(PumpUntil([&] { return harness.Column(1)[1] == L"OK"; }));
+
+  EXPECT_EQ(harness.Column(1), (std::vector<std::wstring>{L"OK", L"OK", L"待命", L"待命"}));
+  EXPECT_TRUE(harness.ButtonsEnabled(false));
+  // The keyboard is left where Esc reaches the window.
+  EXPECT_EQ(::GetFocus(), harness.Item(IdList));
+  EXPECT_EQ(harness.form.Taskbar().State(), TBPF_NORMAL);
+  EXPECT_EQ(harness.form.Taskbar().Completed(), 200u);
+  EXPECT_EQ(harness.form.Taskbar().Total(), 400u);
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(4, L"OK"));
+  EXPECT_TRUE(harness.ButtonsEnabled(true));
+  EXPECT_EQ(harness.form.Taskbar().State(), TBPF_NOPROGRESS);
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(kRunFinishedNotice)});
+}
+
+TEST(Form1RunTest, EscAnsweredYesStopsAfterTheCurrentFileAndLeavesTheRestUntouched) {
+  RunningForm running(1);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  harness.dialogs.answers.push_back(true);
+  // Esc, as the dialog navigation sends it.
+  ::SendMessageW(harness.form.Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+
+  EXPECT_EQ(harness.Column(1), (std::vector<std::wstring>{L"OK", L"OK", L"待命", L"待命"}));
+  EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
+                                                            Notice(StoppedNotice(2))}));
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadFile(running.paths[i]), i < 2 ? RunningForm::kGbkChanged : RunningForm::kGbkChina) << i;
+    EXPECT_EQ(Exists(running.paths[i] + ".bak"), i < 2) << i;
+  }
+}
+
+TEST(Form1RunTest, CloseAnsweredYesClosesTheWindowOnlyAfterTheCurrentFile) {
+  RunningForm running(0);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  harness.dialogs.answers.push_back(true);
+  ::SendMessageW(harness.form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(harness.form.Handle()));
+
+  harness.sys.Release();
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(harness.form.Handle()); }));
+  EXPECT_EQ(ReadFile(running.paths[0]), RunningForm::kGbkChanged);
+  EXPECT_EQ(ReadFile(running.paths[1]), RunningForm::kGbkChina);
+  EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
+                                                            Notice(StoppedNotice(1))}));
+}
+
+// A drop as Explorer hands it over: the DROPFILES header, then the paths,
+// each ended by a NUL, and one NUL more. The list frees it.
+HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(header + 1));
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
+void Drop(Win32Form& harness, const std::vector<std::wstring>& paths) {
+  ::SendMessageW(harness.Item(IdList), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
+}
+
+TEST(Form1DropTest, DroppedFilesAndFoldersAreRowsInTheOrderOfTheDrop) {
+  TempDir folder;
+  std::filesystem::create_directories(PathOf(folder / "d\\sub"));
+  for (const char* name : {"b.txt", "a.txt", "d\\x.txt", "d\\x.txt.bak", "d\\sub\\y.txt"}) {
+    WriteFile(folder / name, "x");
+  }
+  Win32Form harness(L"Quennow.exe first.txt");
+
+  Drop(harness, {Wide(folder / "b.txt"), Wide(folder / "d"), Wide(folder / "a.txt")});
+
+  // A folder gives its files without backups, depth first in name order,
+  // joined by the system's separator.
+  EXPECT_EQ(harness.Column(0),
+            (std::vector<std::wstring>{L"first.txt", Wide(folder / "b.txt"), Wide(folder / "d\\sub\\y.txt"),
+                                       Wide(folder / "d\\x.txt"), Wide(folder / "a.txt")}));
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(5, L"待命"));
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+TEST(Form1DropTest, ADropDuringARunChangesNothing) {
+  RunningForm running(0);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  Drop(harness, {Wide(running.folder / "new.txt")});
+  EXPECT_EQ(harness.Column(0).size(), 4u);
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+  EXPECT_EQ(harness.Column(0).size(), 4u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(CommandLineRowsTest, NonUtf8NameIsShownReplacedButConvertedExactly) {
 
   harness.Control<QLineEdit>("Edit1").setText(QStringLiteral("中"));
   harness.Control<QLineEdit>("Edit2").setText(QStringLiteral("文"));
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Notice("已转换替换完毕")}));
   EXPECT_EQ(Content(path), "\xCE\xC4\xB9\xFA");  // GBK "文国"

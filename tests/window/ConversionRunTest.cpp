@@ -1,10 +1,14 @@
 // The start button: a run over the listed files through the engine, with its
-// notices, its statuses and its failures as the user sees them.
+// notices, its statuses and its failures as the user sees them, and the
+// window alive while it goes on.
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <cerrno>
 
+#include "AppTexts.h"
+#include "ConversionRun.h"
 #include "FailureText.h"
 #include "FormHarness.h"
 #include "TempFolder.h"
@@ -25,7 +29,7 @@ TEST(StartButtonTest, EmptyListAsksForFilesAndTouchesNothing) {
   TempFolder folder;
   FormHarness harness;
   SetTexts(harness, QStringLiteral("a"), QStringLiteral("b"));
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("请导入文件")});
 }
 
@@ -36,7 +40,7 @@ TEST(StartButtonTest, SuccessfulRunReplacesBacksUpMarksEveryRowAndSaysSo) {
   FormHarness harness({a, b});
   SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
 
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
   EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
@@ -61,7 +65,7 @@ TEST_P(ExportChoiceTest, WritesTheChosenFormat) {
   const std::string path = folder.Write("t.txt", GetParam().before);
   FormHarness harness({path});
   harness.Control<QComboBox>("ComboBox1").setCurrentIndex(GetParam().comboIndex);
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
   EXPECT_EQ(Content(path), GetParam().after);
 }
@@ -82,7 +86,7 @@ TEST(StartButtonTest, FailureOnTheSecondOfThreeStopsThereAndShowsTheFullPath) {
   FormHarness harness({first, missing, third});
   SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
 
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   const std::string expected = "Cannot open file \"" + missing + "\". " + ErrorReason(ENOENT) + ".";
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(expected)});
@@ -103,7 +107,7 @@ TEST(StartButtonTest, FileWhoseBackupCannotBeMadeIsRefused) {
   FormHarness harness({path});
   SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
 
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error("Cannot create file \"" + path + ".bak\". " +
                                                                  ErrorReason(ENAMETOOLONG) + ".")});
@@ -122,7 +126,7 @@ TEST(StartButtonTest, ReasonReadsRightUnderAGbkLocale) {
   const std::string missing = folder / "gone.txt";
   FormHarness harness({missing});
 
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.dialogs.calls,
             std::vector<DialogCall>{Error("Cannot open file \"" + missing + "\". 没有那个文件或目录.")});
@@ -133,13 +137,13 @@ TEST(StartButtonTest, WindowGoesOnAfterAFailedRun) {
   TempFolder folder;
   const std::string missing = folder / "gone.txt";
   FormHarness harness({missing});
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   ASSERT_EQ(harness.dialogs.calls.size(), 1u);
   EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
 
   // The file appears; the same list runs again, now to its end.
   folder.Write("gone.txt", "x");
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   EXPECT_EQ(harness.dialogs.calls.back(), Notice("已转换替换完毕"));
   EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});
 }
@@ -159,7 +163,7 @@ TEST_P(UnencodableTextTest, IsRefusedBeforeAnyFileIsTouched) {
   FormHarness harness({path});
   SetTexts(harness, GetParam().search, GetParam().replacement);
 
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(GetParam().message)});
   EXPECT_EQ(Content(path), "a?b");
@@ -179,6 +183,122 @@ INSTANTIATE_TEST_SUITE_P(
                       UnencodableCase{"SoftHyphenAsReplacement", QStringLiteral("?"), QStringLiteral("\u00AD"),
                                       "替换后字符中含有代码页 936 无法表示的字符 U+00AD."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// Events of the window until `done` holds, for as long as a stuck run is
+// given; false if it never does.
+template <class Condition>
+bool ProcessEventsUntil(Condition done) {
+  const QDeadlineTimer deadline(20'000);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Four GBK files, "中国" each, listed in a window.
+struct RunningWindow {
+  RunningWindow() {
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) paths.push_back(folder.Write(name, kGbkChinaMiddle));
+    harness = std::make_unique<FormHarness>(paths);
+    SetTexts(*harness, QStringLiteral("中"), QStringLiteral("文"));
+  }
+  bool ButtonsEnabled(bool enabled) const {
+    for (const char* name : {"Button1", "Button6", "m_del", "m_delall"}) {
+      if (harness->Control<QPushButton>(name).isEnabled() != enabled) return false;
+    }
+    return harness->List().viewport()->acceptDrops() == enabled;
+  }
+
+  TempFolder folder;
+  std::vector<std::string> paths;
+  std::unique_ptr<FormHarness> harness;
+};
+
+TEST(RunningWindowTest, RowsTurnOkAsTheRunGoesAndTheButtonsWaitForItsEnd) {
+  RunningWindow window;
+  FormHarness& harness = *window.harness;
+  harness.sys.Hold(window.paths[2]);
+
+  harness.Click("Button1");
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return harness.Statuses()[1] == QStringLiteral("OK"); }));
+
+  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("待命"),
+                                             QStringLiteral("待命")}));
+  EXPECT_TRUE(window.ButtonsEnabled(false));
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+  EXPECT_EQ(harness.Statuses(), QStringList(4, QStringLiteral("OK")));
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已转换替换完毕")});
+  EXPECT_TRUE(window.ButtonsEnabled(true));
+}
+
+TEST(RunningWindowTest, EscAnsweredYesStopsAfterTheCurrentFileAndLeavesTheRestUntouched) {
+  RunningWindow window;
+  FormHarness& harness = *window.harness;
+  harness.sys.Hold(window.paths[1]);
+  harness.Click("Button1");
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+
+  harness.dialogs.answers.push_back(true);
+  // Esc in an edit box reaches the window.
+  QTest::keyClick(&harness.Control<QLineEdit>("Edit1"), Qt::Key_Escape);
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+
+  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("待命"),
+                                             QStringLiteral("待命")}));
+  EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Question(kStopQuestion, kClearQuestionCaption),
+                                                            Notice(StoppedNotice(2))}));
+  for (std::size_t i = 0; i < 4; ++i) {
+    // every file either done with its backup, or untouched without one
+    EXPECT_EQ(Content(window.paths[i]), i < 2 ? kGbkChinaText : kGbkChinaMiddle) << i;
+    EXPECT_EQ(Exists(window.paths[i] + ".bak"), i < 2) << i;
+  }
+}
+
+TEST(RunningWindowTest, EscWithoutARunAsksNothing) {
+  RunningWindow window;
+  QTest::keyClick(&window.harness->Control<QLineEdit>("Edit1"), Qt::Key_Escape);
+  EXPECT_TRUE(window.harness->dialogs.calls.empty());
+}
+
+struct CloseCase {
+  const char* name;
+  bool answer;
+  bool closed;          // the window has gone once the run has ended
+  int filesConverted;
+};
+
+class CloseDuringARunTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringARunTest, AsksWhetherToStopAndClosesOnlyAfterAFileEnd) {
+  RunningWindow window;
+  FormHarness& harness = *window.harness;
+  harness.form->show();
+  harness.sys.Hold(window.paths[0]);
+  harness.Click("Button1");
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+
+  harness.dialogs.answers.push_back(GetParam().answer);
+  EXPECT_FALSE(harness.form->close());
+  // The window stays while its file is being converted.
+  EXPECT_TRUE(harness.form->isVisible());
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+
+  EXPECT_EQ(harness.form->isVisible(), !GetParam().closed);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Content(window.paths[static_cast<std::size_t>(i)]),
+              i < GetParam().filesConverted ? kGbkChinaText : kGbkChinaMiddle)
+        << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringARunTest,
+                         ::testing::Values(CloseCase{"Yes", true, true, 1}, CloseCase{"No", false, false, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quennow::testing

@@ -87,7 +87,7 @@ TEST(FileListDropTest, GbkNameIsShownReadablyAndConvertedUnderItsBytes) {
   ASSERT_EQ(harness.Paths(), QStringList{QString::fromStdString(folder.Path()) + QStringLiteral("/中文.txt")});
   harness.Control<QLineEdit>("Edit1").setText(QStringLiteral("old"));
   harness.Control<QLineEdit>("Edit2").setText(QStringLiteral("new"));
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
 
   EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});
   EXPECT_EQ(Content(gbk), "new \xD6\xD0");

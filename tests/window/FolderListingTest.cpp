@@ -1,6 +1,7 @@
 // Folders read by bytes: every name as stored, in a fixed order.
 
 #include "FolderListing.h"
+#include "FormCommands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

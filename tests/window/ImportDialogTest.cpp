@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,93 @@ TEST(ImportDialogTest, ShowingAndChoosingWritesNothingIntoTheHome) {
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(TemporaryHome::FilesWritten(), std::vector<std::string>{});
+}
+
+QLineEdit& NameBox(ImportDialog& dialog) { return *dialog.findChild<QLineEdit*>(QStringLiteral("fileName")); }
+
+// Types into the file-name box as a user would, then Enter.
+void TypeName(ImportDialog& dialog, const QString& text) {
+  NameBox(dialog).selectAll();
+  NameBox(dialog).insert(text);  // as typed (and marked so), Chinese too
+  QTest::keyClick(&NameBox(dialog), Qt::Key_Return);
+}
+
+struct TypedNameCase {
+  const char* name;
+  QString typed;                   // "@" stands for the folder on show
+  std::vector<std::string> chosen;  // "@" likewise
+};
+
+class TypedNameTest : public ::testing::TestWithParam<TypedNameCase> {};
+
+TEST_P(TypedNameTest, TheTypedNamesAreTheChoice) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  folder.Write("b c.txt", "b");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  QString typed = GetParam().typed;
+  TypeName(dialog, typed.replace(QLatin1Char('@'), QString::fromStdString(folder.Path())));
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  std::vector<std::string> expected;
+  for (std::string path : GetParam().chosen) expected.push_back(path.replace(0, 1, folder.Path()));
+  EXPECT_EQ(dialog.ChosenPaths(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedNameTest,
+    ::testing::Values(TypedNameCase{"Relative", QStringLiteral("b c.txt"), {"@/b c.txt"}},
+                      TypedNameCase{"Absolute", QStringLiteral("@/a.txt"), {"@/a.txt"}},
+                      TypedNameCase{"SeveralQuoted", QStringLiteral("\"b c.txt\" \"a.txt\""), {"@/b c.txt", "@/a.txt"}},
+                      // not checked: the run reports a name that names nothing
+                      TypedNameCase{"NotThere", QStringLiteral("新.txt"), {"@/新.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportDialogTest, ATypedFolderOpensInsteadOfBeingChosen) {
+  TempFolder folder;
+  ASSERT_EQ(mkdir((folder / "sub").c_str(), 0700), 0);
+  folder.Write("sub/x.txt", "x");
+  ImportDialog dialog(nullptr, kChoice, folder / "none");
+  TypeName(dialog, QStringLiteral("sub"));
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Folder(), folder / "sub");
+  EXPECT_EQ(Shown(dialog), QStringList{QStringLiteral("x.txt")});
+  EXPECT_TRUE(NameBox(dialog).text().isEmpty());
+}
+
+// The box shows the selection; left as it is, the selection's own bytes are
+// the choice, GBK names included.
+TEST(ImportDialogTest, TheSelectionShownInTheNameBoxKeepsItsBytes) {
+  TempFolder folder;
+  const std::string gbkFile = folder.Write(kGbkName, "g");
+  folder.Write("a.txt", "a");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  SelectShown(dialog, {QStringLiteral("中文.txt"), QStringLiteral("a.txt")});
+  EXPECT_EQ(NameBox(dialog).text(), QStringLiteral("\"a.txt\" \"中文.txt\""));
+
+  QTest::keyClick(&NameBox(dialog), Qt::Key_Return);
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenPaths(), (std::vector<std::string>{folder / "a.txt", gbkFile}));
+}
+
+TEST(ImportDialogTest, BackspaceInTheListGoesUpAndThePlacesLeadHome) {
+  TempFolder folder;
+  ASSERT_EQ(mkdir((folder / "sub").c_str(), 0700), 0);
+  ImportDialog dialog(nullptr, kChoice, folder / "sub/none");
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  Files(dialog).setFocus();
+  QTest::keyClick(&Files(dialog), Qt::Key_Backspace);
+  EXPECT_EQ(dialog.Folder(), folder.Path());
+
+  QComboBox& places = *dialog.findChild<QComboBox*>(QStringLiteral("places"));
+  ASSERT_GE(places.count(), 2);
+  // The home folder first, then the root.
+  EXPECT_EQ(places.itemData(0).toByteArray(), qgetenv("HOME"));
+  EXPECT_EQ(places.itemData(1).toByteArray(), QByteArray("/"));
+  emit places.activated(1);
+  EXPECT_EQ(dialog.Folder(), "/");
 }
 
 }  // namespace

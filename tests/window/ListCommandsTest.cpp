@@ -44,7 +44,7 @@ TEST(ListCommandsTest, ImportKeepsTheStatusesOfRowsAlreadyConverted) {
   TempFolder folder;
   FormHarness harness;
   harness.form->AddFileRow(folder.Write("a.txt", "a"));
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   ASSERT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});
   harness.dialogs.choices.push_back(Paths{folder / "b.txt"});
 

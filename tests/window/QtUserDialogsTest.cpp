@@ -65,7 +65,7 @@ TEST(QtUserDialogsTest, FileDialogChoosesSeveralFilesUnderItsTitleAndFilter) {
   const auto dialog = QtUserDialogs::MakeFileDialog(&owner, choice, {});
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入TXT文件"));
   EXPECT_EQ(dialog->findChild<QListWidget*>()->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_EQ(dialog->findChild<QComboBox*>()->currentText(), QStringLiteral("*.* (*)"));
+  EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("type"))->currentText(), QStringLiteral("*.* (*)"));
   EXPECT_EQ(dialog->parentWidget(), &owner);
 }
 

@@ -265,7 +265,7 @@ TEST_P(BannerUnavailableTest, LeavesTheStripParkedSaysNothingAndTheWindowWorks) 
   ASSERT_EQ(harness.Paths(), Strings({imported}));
   harness.Control<QLineEdit>("Edit1").setText(QStringLiteral("b"));
   harness.Control<QLineEdit>("Edit2").setText(QStringLiteral("c"));
-  harness.Click("Button1");
+  ASSERT_TRUE(harness.Start());
   EXPECT_EQ(Content(imported), "xcx");
   EXPECT_EQ(Content(listed), "abc");
   EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("OK")});

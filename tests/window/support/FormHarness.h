@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "CodePages.h"
+#include "GatedSystemCalls.h"
 #include "LocalHttpServer.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -25,7 +28,7 @@ class FormHarness {
  public:
   explicit FormHarness(const std::vector<std::string>& commandLineFiles = {},
                        const BannerSource& banner = QuietBanner())
-      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles, banner)) {}
+      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles, banner, sys)) {}
 
   template <class Widget = QWidget>
   Widget& Control(const char* name) const {
@@ -35,6 +38,22 @@ class FormHarness {
   }
 
   void Click(const char* button) { Control<QAbstractButton>(button).click(); }
+
+  // 开始转换, then the window's events until the run has ended (开始转换 is
+  // enabled again); false when it has not ended within the time a stuck
+  // run is given.
+  bool Start() {
+    Click("Button1");
+    return WaitForRunEnd();
+  }
+  bool WaitForRunEnd() {
+    const QAbstractButton& start = Control<QAbstractButton>("Button1");
+    const QDeadlineTimer deadline(20'000);
+    while (!start.isEnabled() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return start.isEnabled();
+  }
 
   QTableView& List() const { return Control<QTableView>("m_list"); }
 
@@ -55,6 +74,8 @@ class FormHarness {
   }
 
   ScriptedDialogs dialogs;
+  // Runs pass through it; a test may hold one file there.
+  GatedSystemCalls sys;
   std::unique_ptr<TForm1> form;
 
  private:

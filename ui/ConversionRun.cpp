@@ -1,0 +1,234 @@
+#include "ConversionRun.h"
+
+#ifndef _WIN32
+#include <locale.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "AppTexts.h"
+#include "ConvertAll.h"
+#include "ErrorGuard.h"
+#include "UserText.h"
+
+namespace quennow {
+namespace {
+
+ExportFormat FormatAt(int index) {
+  switch (index) {
+    case 1: return ExportFormat::ExportGbk;
+    case 2: return ExportFormat::ExportUtf8;
+    default: return ExportFormat::ExportKeep;
+  }
+}
+
+// What the run's thread has reported, as the window's thread takes it.
+struct RunReport {
+  std::size_t filesDone = 0;
+  int percent = -1;  // of the file after the last one done; -1: none shown
+  bool ended = false;
+  bool stopped = false;  // ended by a stop, with files left
+  std::exception_ptr failure;
+};
+
+// Whole per cent of a file; none for a file done in one piece.
+int PercentOf(std::uint64_t done, std::uint64_t total) {
+  if (total == 0 || done >= total) return -1;
+  return static_cast<int>(done * 100 / total);
+}
+
+}  // namespace
+
+std::string StoppedNotice(std::size_t filesDone) {
+  return "已停止，已转换替换 " + std::to_string(filesDone) + " 个文件";
+}
+
+struct ConversionRun::Worker {
+  Worker(std::vector<std::string> runPaths, FileConversion conversion, RunView& runView)
+      : paths(std::move(runPaths)), convert(std::move(conversion)), view(runView), thread([this] { Run(); }) {}
+  ~Worker() {
+    Pause(false, true);
+    thread.join();
+  }
+
+  // While the window asks whether to stop, no further file is begun; a stop
+  // ends a pause too.
+  void Pause(bool pause, bool stopNow = false) {
+    {
+      const std::lock_guard lock(mutex);
+      paused = pause;
+      if (stopNow) stop = true;
+    }
+    resumed.notify_all();
+  }
+
+  void Run() noexcept {
+#ifndef _WIN32
+    // The system's reasons in failure texts speak the window thread's
+    // language, even where that thread has a locale of its own.
+    if (startLocale != static_cast<locale_t>(0)) ::uselocale(startLocale);
+#endif
+    RunReport last;
+    try {
+      for (std::size_t row = 0; row < paths.size(); ++row) {
+        {
+          std::unique_lock lock(mutex);
+          resumed.wait(lock, [&] { return !paused || stop; });
+        }
+        if (stop) {
+          last.stopped = true;
+          break;
+        }
+        int shown = -1;
+        convert(paths[row], [&](std::uint64_t done, std::uint64_t total) {
+          const int percent = PercentOf(done, total);
+          if (percent == shown) return;
+          shown = percent;
+          Report([&](RunReport& report) { report.percent = percent; });
+        });
+        Report([&](RunReport& report) {
+          report.filesDone = row + 1;
+          report.percent = -1;
+        });
+      }
+    } catch (...) {
+      last.failure = std::current_exception();
+    }
+    Report([&](RunReport& report) {
+      report.ended = true;
+      report.stopped = last.stopped;
+      report.failure = last.failure;
+    });
+  }
+
+  // Changes the report and, unless a delivery is already on its way, asks
+  // the window's thread for one: a slow window sees one delivery for many
+  // changes, never a queue of them.
+  template <class Change>
+  void Report(Change change) {
+    {
+      const std::lock_guard lock(mutex);
+      change(report);
+    }
+    if (!deliveryPosted.exchange(true)) view.PostDeliver();
+  }
+
+  RunReport Take() {
+    const std::lock_guard lock(mutex);
+    // Cleared under the lock: a change made after this read posts again.
+    deliveryPosted = false;
+    return report;
+  }
+
+  const std::vector<std::string> paths;
+  const FileConversion convert;
+  RunView& view;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> deliveryPosted{false};
+  std::mutex mutex;
+  std::condition_variable resumed;
+  bool paused = false;  // guarded by mutex
+  RunReport report;     // guarded by mutex
+#ifndef _WIN32
+  const locale_t startLocale = ::uselocale(static_cast<locale_t>(0));
+#endif
+  // Last: the thread starts once everything above is in place.
+  std::thread thread;
+};
+
+ConversionRun::ConversionRun(FileListControl& list, UserDialogs& dialogs, RunView& view)
+    : list_(list), dialogs_(dialogs), view_(view) {}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys) {
+  if (Running()) return;
+  if (list_.Rows().Count() < 1) {
+    dialogs_.Notice(kEmptyListNotice);
+    return;
+  }
+  RunSettings settings;
+  // A character the code page lacks is refused here, before any file is
+  // touched: written as "?", it would search for (or put in) a real "?".
+  settings.search = EncodeUserText(page, typed.search, TypedField::TypedSearch);
+  settings.replacement = EncodeUserText(page, typed.replacement, TypedField::TypedReplacement);
+  settings.format = FormatAt(typed.formatIndex);
+  // One set of buffers serves every file of the run, on the run's thread.
+  auto buffers = std::make_shared<RunBuffers>();
+  StartWith([page, settings = std::move(settings), buffers, &sys](const std::string& path,
+                                                                   const FileProgress& progress) {
+    buffers->progress = progress;
+    ConvertFile(page, path, settings, *buffers, sys);
+  });
+}
+
+void ConversionRun::StartWith(FileConversion convert) {
+  if (Running()) return;
+  const auto paths = list_.Rows().Paths();
+  rowsMarked_ = 0;
+  rowShown_ = 0;
+  percentShown_ = -1;
+  // The run works on its own copy of the paths, taken now.
+  worker_ = std::make_unique<Worker>(std::vector<std::string>(paths.begin(), paths.end()), std::move(convert), view_);
+  view_.RunStateChanged(true);
+  view_.RunProgress(0, paths.size());
+}
+
+bool ConversionRun::AskToStop() {
+  if (!Running() || asking_) return false;
+  // The run goes on while the question is up; its end waits for the answer,
+  // so that no second box opens over this one.
+  asking_ = true;
+  // The file being converted goes on to its end; the next waits for the
+  // answer, so that a stop leaves the rows as they were when it was asked.
+  worker_->Pause(true);
+  const bool stop = dialogs_.Question(kStopQuestion, kClearQuestionCaption);
+  asking_ = false;
+  worker_->Pause(false, stop);
+  // A delivery that came during the question may have found the run ended.
+  view_.PostDeliver();
+  return stop;
+}
+
+void ConversionRun::Deliver() {
+  if (!worker_) return;
+  const RunReport report = worker_->Take();
+  for (; rowsMarked_ < report.filesDone; ++rowsMarked_) list_.MarkDone(rowsMarked_);
+  const std::size_t count = worker_->paths.size();
+  if (report.filesDone != rowShown_ || report.percent != percentShown_) {
+    if (percentShown_ >= 0) list_.ShowProgress(rowShown_, -1);
+    rowShown_ = report.filesDone;
+    percentShown_ = report.percent;
+    if (rowShown_ < count && !report.ended) {
+      if (percentShown_ >= 0) list_.ShowProgress(rowShown_, percentShown_);
+      list_.ShowRow(rowShown_);
+    }
+    view_.RunProgress(report.filesDone * 100 + static_cast<std::uint64_t>(report.percent < 0 ? 0 : report.percent),
+                      count * 100);
+  }
+  if (report.ended && !asking_) Finish();
+}
+
+void ConversionRun::Finish() {
+  // The thread has reported its end: joining it waits no longer than its
+  // return.
+  std::unique_ptr<Worker> worker = std::move(worker_);
+  const RunReport report = worker->Take();
+  worker.reset();
+  if (percentShown_ >= 0) list_.ShowProgress(rowShown_, -1);
+  percentShown_ = -1;
+  // The failure that ended the run goes to the error box as any handler's
+  // would; nothing here may keep the window from coming back to life.
+  RunGuarded(dialogs_, [&] {
+    if (report.failure) std::rethrow_exception(report.failure);
+    dialogs_.Notice(report.stopped ? StoppedNotice(report.filesDone) : std::string(kRunFinishedNotice));
+  });
+  view_.RunStateChanged(false);
+}
+
+}  // namespace quennow

@@ -1,0 +1,103 @@
+#pragma once
+// The start button's run, on a thread of its own so that the window goes on
+// painting and answering while files are converted. The run takes the rows
+// and the typed settings as they are when it starts and converts the files
+// in list order; the window's thread hears of its progress through
+// Deliver() and alone touches the list and the boxes.
+//
+// A stop is asked for between files only: the file being converted always
+// reaches its own safe end (its new file complete and in place, or removed),
+// later rows stay "待命".
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AnsiCodePage.h"
+#include "FormCommands.h"
+#include "SystemCalls.h"
+#include "UserDialogs.h"
+
+namespace quennow {
+
+// How far one file has come: bytes of its text done and in all.
+using FileProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Converts one file of a run, reporting progress as it goes; throws Failure.
+// Called on the run's thread.
+using FileConversion = std::function<void(const std::string& path, const FileProgress& progress)>;
+
+// What a window does for a run besides showing its rows.
+class RunView {
+ public:
+  virtual ~RunView() = default;
+  // Called on the run's thread: the window's thread is to call Deliver()
+  // soon (a queued call, a posted message). Must neither block nor touch the
+  // window. Not called again until Deliver() has run.
+  virtual void PostDeliver() = 0;
+  // A run has started (true) or ended (false, after its last box): what
+  // would change the run (the list's edits, 开始转换, 导入, 删除, 清空) is
+  // disabled while it goes on.
+  virtual void RunStateChanged(bool running) = 0;
+  // How far the whole run has come, in steps; a view may show it (the
+  // taskbar button on Windows).
+  virtual void RunProgress(std::uint64_t completed, std::uint64_t total) {
+    static_cast<void>(completed);
+    static_cast<void>(total);
+  }
+};
+
+// The notice after a stop: how many files were converted.
+std::string StoppedNotice(std::size_t filesDone);
+
+class ConversionRun {
+ public:
+  // All three must outlive the run. Call every member on the window's
+  // thread.
+  ConversionRun(FileListControl& list, UserDialogs& dialogs, RunView& view);
+  // Stops a run that is still going at its current file's safe end and
+  // waits for it: a closed window never leaves a half-written file.
+  ~ConversionRun();
+  ConversionRun(const ConversionRun&) = delete;
+  ConversionRun& operator=(const ConversionRun&) = delete;
+
+  // From the start until the run's last box has been shown.
+  bool Running() const { return worker_ != nullptr; }
+
+  // 开始转换: with no rows, the notice "请导入文件"; otherwise the typed
+  // texts in the code page (a character it lacks throws Failure before any
+  // file is touched) and a run over every row in order. Returns at once.
+  // Ignored while a run goes on.
+  void Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys = SystemCalls::Real());
+  // The same run with each file handed to `convert` (tests stand in a slow
+  // engine here).
+  void StartWith(FileConversion convert);
+
+  // Esc or closing the window during a run: asks whether to stop (是/否) and
+  // on Yes has the run stop after its current file. While the question is
+  // up the current file goes on to its end and no further one is begun.
+  // True on Yes. Without a run nothing is asked and the answer is false.
+  bool AskToStop();
+
+  // On the window's thread, after PostDeliver: rows done turn "OK", the
+  // current row shows its progress and is kept in view; once the run has
+  // ended, the notice "已转换替换完毕", the notice of a stop or the error box
+  // of the failure that ended it, then RunStateChanged(false).
+  void Deliver();
+
+ private:
+  struct Worker;
+  void Finish();
+
+  FileListControl& list_;
+  UserDialogs& dialogs_;
+  RunView& view_;
+  std::unique_ptr<Worker> worker_;
+  std::size_t rowsMarked_ = 0;
+  std::size_t rowShown_ = 0;
+  int percentShown_ = -1;
+  bool asking_ = false;
+};
+
+}  // namespace quennow
