@@ -16,27 +16,35 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
-// piece returns false. A file that turns out shorter is "Stream read error".
-// A file held whole in `buffer` is one piece, read no more.
-template <typename Piece>
-void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+// piece returns false; each piece is read to into(size). A file that turns
+// out shorter is "Stream read error". A file held whole in `buffer` is one
+// piece, read no more.
+template <typename Piece, typename Into>
+void ForEachPieceInto(SystemCalls& sys, const OpenedTextFile& file, const ByteText& buffer, Piece piece, Into into) {
   if (file.held) {
     const std::size_t start = static_cast<std::size_t>(file.textStart);
     const std::size_t size = static_cast<std::size_t>(file.size);
     piece(buffer.data() + start, size > start ? size - start : 0, true);
     return;
   }
-  if (buffer.size() < kPiece) buffer.resize(kPiece);
   off_t at = file.textStart;
   for (;;) {
     const off_t left = file.size > at ? file.size - at : 0;
     const std::size_t want = left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece;
-    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), buffer.data(), want, at);
+    char* to = into(want);
+    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), to, want, at);
     if (got != want) throw Failure("Stream read error");
     at += static_cast<off_t>(got);
     const bool last = at >= file.size;
-    if (!piece(buffer.data(), got, last) || last) return;
+    if (!piece(static_cast<const char*>(to), got, last) || last) return;
   }
+}
+
+// ForEachPieceInto with every piece read to `buffer`.
+template <typename Piece>
+void ForEachPiece(SystemCalls& sys, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+  if (buffer.size() < kPiece) buffer.resize(kPiece);
+  ForEachPieceInto(sys, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const OpenedTextFile& file,
@@ -99,12 +107,15 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
   }
 
   std::optional<StreamedReplacement> replacement;
-  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement);
+  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement, &buffers.window);
   std::optional<StreamedConversion> conversion;
   if (converting) conversion.emplace(page, encoding, toPage);
   ByteText& out = buffers.write;
   out.clear();
   auto write = [&](const char* data, std::size_t size) {
+    // A preview keeps nothing of what would be stored: it only has to know
+    // that the work succeeds.
+    if (!target) return;
     if (out.size() + size > kPiece && !out.empty()) {
       writeOut(out.data(), out.size());
       out.clear();
@@ -139,8 +150,10 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
       write(data, size);
     }
   };
+  // The replacement searches each piece where it is read.
+  const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   try {
-    ForEachPiece(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+    ForEachPieceInto(sys, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {
@@ -153,7 +166,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
         write(converted.data(), converted.size());
       }
       return true;
-    });
+    }, into);
   } catch (const ConversionRefused& refused) {
     throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
   }

@@ -19,6 +19,7 @@ struct RunBuffers {
   ByteText read;
   ByteText replaced;
   ByteText write;
+  ByteText window;  // the replacement's: a piece and what is held back from the last
 };
 
 // Opens the file at `path`, tells its encoding (a pass over an unmarked
