@@ -14,6 +14,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderWalk.h"
+#include "ParallelRun.h"
 #include "UserText.h"
 #include "Wtf8.h"
 
@@ -44,6 +45,8 @@ constexpr const char* kHelp =
     "      --include GLOB   in folders, take only names matching GLOB (repeatable)\n"
     "      --exclude GLOB   in folders, leave out names matching GLOB (repeatable)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
+    "  -j, --jobs N         work on N files at once (default: one per processor);\n"
+    "                       files are still written and reported in list order\n"
     "      --restore        put each FILE.bak back at FILE (undo a run)\n"
     "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
     "      --summary        the summary on stderr even when it is no terminal\n"
@@ -263,13 +266,11 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   const auto started = std::chrono::steady_clock::now();
   const std::vector<RunFile> files = FilesOfRun(options);
   report.emplace(options, out, err, terminal, files.size());
-  RunBuffers buffers;  // one set for the whole run
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i].path;
-    report->Starting(i, path);
-    FileOutcome outcome;
-    try {
-      if (options.restore) {
+  if (options.restore) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string& path = files[i].path;
+      report->Starting(i, path);
+      try {
         // Under -R, a file found without a backup was never run on: nothing to undo.
         if (files[i].walked && !HasBackup(path, sys)) continue;
         if (options.dryRun) {
@@ -277,20 +278,39 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
         } else {
           RestoreBackup(path, sys);
         }
-      } else {
-        outcome = options.dryRun ? PreviewFile(*page, path, settings, buffers, sys)
-                                  : ConvertFile(*page, path, settings, buffers, sys);
+      } catch (const std::exception&) {
+        report->Failed(path, UserMessageOf(std::current_exception()));
+        if (options.keepGoing) continue;
+        report->Finish(std::chrono::steady_clock::now() - started);
+        return CliExitFailure;
       }
-    } catch (const std::exception&) {
-      report->Failed(path, UserMessageOf(std::current_exception()));
-      if (options.keepGoing) continue;
+      report->Restored(path);
+    }
+  } else {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const RunFile& file : files) paths.push_back(file.path);
+    // Files are staged on several threads but put in place and reported in
+    // list order, here; a failure stops the run at its row.
+    bool stopped = false;
+    if (!paths.empty()) report->Starting(0, paths[0]);
+    RunFilesInOrder(
+        *page, paths, settings, options.dryRun ? RunMode::Preview : RunMode::Convert,
+        options.jobs == 0 ? DefaultJobs() : options.jobs,
+        [&](std::size_t i, const RowResult& result) {
+          if (result.failure) {
+            report->Failed(paths[i], UserMessageOf(result.failure));
+            stopped = !options.keepGoing;
+          } else {
+            report->Done(paths[i], result.outcome);
+          }
+          if (!stopped && i + 1 < paths.size()) report->Starting(i + 1, paths[i + 1]);
+          return !stopped;
+        },
+        sys);
+    if (stopped) {
       report->Finish(std::chrono::steady_clock::now() - started);
       return CliExitFailure;
-    }
-    if (options.restore) {
-      report->Restored(path);
-    } else {
-      report->Done(path, outcome);
     }
   }
   report->Finish(std::chrono::steady_clock::now() - started);

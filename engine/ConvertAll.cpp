@@ -5,6 +5,7 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "ParallelRun.h"
 #include "StagedFile.h"
 
 namespace quennow {
@@ -31,9 +32,13 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
   // Everything that can fail on content fails here, before the file moves.
   std::optional<StagedFile> staged;
   const FileOutcome outcome = StageNewContent(page, path, settings, buffers, &staged, sys);
-  MoveToBackup(path, sys);
-  staged->MoveOnto();
+  CommitStagedFile(path, *staged, sys);
   return outcome;
+}
+
+void CommitStagedFile(const std::string& path, StagedFile& staged, SystemCalls& sys) {
+  MoveToBackup(path, sys);
+  staged.MoveOnto();
 }
 
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
@@ -42,12 +47,15 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
 }
 
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys) {
-  RunBuffers buffers;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    ConvertFile(page, paths[i], settings, buffers, sys);
-    if (rowDone) rowDone(i);
-  }
+                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys, unsigned jobs) {
+  RunFilesInOrder(
+      page, paths, settings, RunMode::Convert, jobs,
+      [&](std::size_t row, const RowResult& result) {
+        if (result.failure) std::rethrow_exception(result.failure);
+        if (rowDone) rowDone(row);
+        return true;
+      },
+      sys);
 }
 
 }  // namespace quennow

@@ -47,11 +47,19 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
 
-// ConvertFile for each path in order, calling rowDone(i) after each. The
-// first failure ends the run and leaves this function untouched; later files
-// are not looked at.
+// The second half of ConvertFile: renames the file at `path` to "<path>.bak"
+// (as ConvertFile says) and moves the finished `staged` file onto the path.
+// Every run puts a file in place through here, whichever thread staged it.
+void CommitStagedFile(const std::string& path, StagedFile& staged, SystemCalls& sys);
+
+// ConvertFile for each path in list order, calling rowDone(i) after each.
+// The first failure ends the run and leaves this function untouched; later
+// files are not touched. With `jobs` above 1, files are staged on that many
+// threads (RunFilesInOrder, ParallelRun.h) and still put in place, reported
+// and stopped at in list order.
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys = SystemCalls::Real());
+                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys = SystemCalls::Real(),
+                unsigned jobs = 1);
 
 // The backup name: the path with ".bak" appended, nothing else changed.
 std::string BackupName(const std::string& path);

@@ -1,0 +1,191 @@
+#include "ParallelRun.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "FailureText.h"
+#include "NewContent.h"
+#include "StagedFile.h"
+
+namespace quennow {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// One file's way through the run: staged by a worker, then put in place by
+// the calling thread.
+struct Row {
+  RowResult result;
+  std::optional<StagedFile> staged;
+  bool ready = false;  // the worker is done with it
+};
+
+// Stages row i (or previews it), catching its failure into the row.
+void StageRow(const AnsiCodePage& page, const std::string& path, const RunSettings& settings, RunMode mode,
+              RunBuffers& buffers, Row& row, SystemCalls& sys) {
+  try {
+    if (mode == RunMode::Preview) {
+      row.result.outcome = PreviewFile(page, path, settings, buffers, sys);
+    } else {
+      row.result.outcome = StageNewContent(page, path, settings, buffers, &row.staged, sys);
+    }
+  } catch (...) {
+    row.result.failure = std::current_exception();
+    row.staged.reset();
+  }
+}
+
+// For each row, the nearest earlier row that names the same file, or kNone.
+std::vector<std::size_t> EarlierNamings(std::span<const std::string> paths, SystemCalls& sys) {
+  std::vector<std::size_t> earlier(paths.size(), kNone);
+  std::unordered_map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto [at, added] = last.try_emplace(FullPath(paths[i], sys), i);
+    if (!added) {
+      earlier[i] = at->second;
+      at->second = i;
+    }
+  }
+  return earlier;
+}
+
+// The workers and what they share. Rows are handed out in list order; the
+// calling thread takes them back in the same order.
+class Workers {
+ public:
+  Workers(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings, RunMode mode,
+          unsigned jobs, SystemCalls& sys)
+      : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), rows_(paths.size()),
+        earlier_(EarlierNamings(paths, sys)), ahead_(2 * static_cast<std::size_t>(jobs)) {
+    threads_.reserve(jobs);
+    try {
+      for (unsigned j = 0; j < jobs; ++j) threads_.emplace_back([this] { Work(); });
+    } catch (...) {
+      // No destructor runs for a half-made object: stop those started.
+      Stop();
+      throw;
+    }
+  }
+
+  // Stops the workers, waits for them, and then removes what was staged and
+  // not put in place (the rows' StagedFile destructors).
+  ~Workers() { Stop(); }
+
+  // Row i, once its worker is done with it.
+  Row& Take(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    staged_.wait(lock, [&] { return rows_[i].ready; });
+    return rows_[i];
+  }
+
+  // Row i is done (in place, reported): rows behind it may start.
+  void Finished(std::size_t i) {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = i + 1;
+    }
+    wanted_.notify_all();
+  }
+
+ private:
+  // Whether the next row may start: it is not too far ahead of the row being
+  // put in place, and the file it names is not still on its way from an
+  // earlier row.
+  bool NextMayStart() const {
+    if (next_ >= rows_.size()) return false;
+    if (next_ >= finished_ + ahead_) return false;
+    return earlier_[next_] == kNone || earlier_[next_] < finished_;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void Work() {
+    RunBuffers buffers;  // this worker's own, from file to file
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wanted_.wait(lock, [&] { return stopping_ || next_ >= rows_.size() || NextMayStart(); });
+      if (stopping_ || next_ >= rows_.size()) return;
+      const std::size_t i = next_++;
+      lock.unlock();
+      StageRow(page_, paths_[i], settings_, mode_, buffers, rows_[i], sys_);
+      lock.lock();
+      rows_[i].ready = true;
+      staged_.notify_all();
+      // The row taken may have been the one another worker waits behind.
+      wanted_.notify_all();
+    }
+  }
+
+  const AnsiCodePage& page_;
+  std::span<const std::string> paths_;
+  const RunSettings& settings_;
+  RunMode mode_;
+  SystemCalls& sys_;
+  std::mutex mutex_;
+  std::condition_variable wanted_;  // a row may start, or the run stops
+  std::condition_variable staged_;  // a row is ready
+  std::vector<Row> rows_;
+  std::vector<std::size_t> earlier_;
+  std::size_t ahead_;
+  std::size_t next_ = 0;      // the next row to hand out
+  std::size_t finished_ = 0;  // rows in front of this are done
+  bool stopping_ = false;
+  // Declared last: joined (in the destructor) before the rows go.
+  std::vector<std::thread> threads_;
+};
+
+// Puts row i's staged file in place, unless it failed already.
+void CommitRow(const std::string& path, Row& row, RunMode mode, SystemCalls& sys) {
+  if (row.result.failure || mode == RunMode::Preview) return;
+  try {
+    CommitStagedFile(path, *row.staged, sys);
+  } catch (...) {
+    row.result.failure = std::current_exception();
+  }
+  row.staged.reset();
+}
+
+}  // namespace
+
+unsigned DefaultJobs() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : processors;
+}
+
+void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
+                     RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys) {
+  jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(paths.size(), 1)));
+  if (jobs == 1) {
+    // One file after the other on this thread, with no worker to wait for.
+    RunBuffers buffers;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Row row;
+      StageRow(page, paths[i], settings, mode, buffers, row, sys);
+      CommitRow(paths[i], row, mode, sys);
+      if (!rowDone(i, row.result)) return;
+    }
+    return;
+  }
+  Workers workers(page, paths, settings, mode, jobs, sys);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Row& row = workers.Take(i);
+    CommitRow(paths[i], row, mode, sys);
+    if (!rowDone(i, row.result)) return;
+    workers.Finished(i);
+  }
+}
+
+}  // namespace quennow
