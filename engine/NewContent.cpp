@@ -4,6 +4,7 @@
 #include "ConvertAll.h"
 #include "Failure.h"
 #include "ConversionRefusal.h"
+#include "PieceConversion.h"
 #include "StreamedConversion.h"
 #include "StreamedReplacement.h"
 #include "TextEncoding.h"
@@ -103,6 +104,20 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
   const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
   if (!converting && settings.search.empty()) {
     copyOut(copyFrom, file.size - copyFrom);
+    return finish();
+  }
+
+  // A big file converted with nothing to replace: in pieces on several
+  // threads, written in order.
+  const bool inPieces = converting && settings.search.empty() && !file.held && buffers.pieceJobs > 1 &&
+                        CanConvertInPieces(encoding) && file.size - file.textStart > static_cast<off_t>(4 * kPiece);
+  if (inPieces) {
+    try {
+      ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
+                              buffers.pieceJobs, kPiece, writeOut);
+    } catch (const ConversionRefused& refused) {
+      throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    }
     return finish();
   }
 

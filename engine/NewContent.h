@@ -20,6 +20,9 @@ struct RunBuffers {
   ByteText replaced;
   ByteText write;
   ByteText window;  // the replacement's: a piece and what is held back from the last
+  // Threads one big file's conversion may use besides the one staging it
+  // (PieceConversion.h); 1: none.
+  unsigned pieceJobs = 1;
 };
 
 // Opens the file at `path`, tells its encoding (a pass over an unmarked

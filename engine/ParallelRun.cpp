@@ -12,6 +12,7 @@
 #include "FailureText.h"
 #include "NewContent.h"
 #include "StagedFile.h"
+#include "WorkerThreads.h"
 
 namespace quennow {
 namespace {
@@ -57,24 +58,18 @@ std::vector<std::size_t> EarlierNamings(std::span<const std::string> paths, Syst
 
 // The workers and what they share. Rows are handed out in list order; the
 // calling thread takes them back in the same order.
-class Workers {
+class Workers : WorkerThreads {
  public:
   Workers(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings, RunMode mode,
-          unsigned jobs, SystemCalls& sys)
-      : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), rows_(paths.size()),
+          unsigned jobs, unsigned pieceJobs, SystemCalls& sys)
+      : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), pieceJobs_(pieceJobs),
+        rows_(paths.size()),
         earlier_(EarlierNamings(paths, sys)), ahead_(2 * static_cast<std::size_t>(jobs)) {
-    threads_.reserve(jobs);
-    try {
-      for (unsigned j = 0; j < jobs; ++j) threads_.emplace_back([this] { Work(); });
-    } catch (...) {
-      // No destructor runs for a half-made object: stop those started.
-      Stop();
-      throw;
-    }
+    Start(jobs, [this] { Work(); });
   }
 
-  // Stops the workers, waits for them, and then removes what was staged and
-  // not put in place (the rows' StagedFile destructors).
+  // Stops the workers and waits for them; then the rows go, and with them
+  // whatever was staged and not put in place (StagedFile's destructor).
   ~Workers() { Stop(); }
 
   // Row i, once its worker is done with it.
@@ -103,17 +98,9 @@ class Workers {
     return earlier_[next_] == kNone || earlier_[next_] < finished_;
   }
 
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wanted_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-
   void Work() {
     RunBuffers buffers;  // this worker's own, from file to file
+    buffers.pieceJobs = pieceJobs_;
     std::unique_lock lock(mutex_);
     for (;;) {
       wanted_.wait(lock, [&] { return stopping_ || next_ >= rows_.size() || NextMayStart(); });
@@ -134,17 +121,13 @@ class Workers {
   const RunSettings& settings_;
   RunMode mode_;
   SystemCalls& sys_;
-  std::mutex mutex_;
-  std::condition_variable wanted_;  // a row may start, or the run stops
+  unsigned pieceJobs_;
   std::condition_variable staged_;  // a row is ready
   std::vector<Row> rows_;
   std::vector<std::size_t> earlier_;
   std::size_t ahead_;
   std::size_t next_ = 0;      // the next row to hand out
   std::size_t finished_ = 0;  // rows in front of this are done
-  bool stopping_ = false;
-  // Declared last: joined (in the destructor) before the rows go.
-  std::vector<std::thread> threads_;
 };
 
 // Puts row i's staged file in place, unless it failed already.
@@ -167,10 +150,14 @@ unsigned DefaultJobs() {
 
 void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
                      RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys) {
+  const unsigned wanted = std::max(jobs, 1u);
   jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(paths.size(), 1)));
+  // Threads the files leave over go to each file's conversion.
+  const unsigned pieceJobs = wanted / jobs;
   if (jobs == 1) {
     // One file after the other on this thread, with no worker to wait for.
     RunBuffers buffers;
+    buffers.pieceJobs = pieceJobs;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       Row row;
       StageRow(page, paths[i], settings, mode, buffers, row, sys);
@@ -179,7 +166,7 @@ void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> path
     }
     return;
   }
-  Workers workers(page, paths, settings, mode, jobs, sys);
+  Workers workers(page, paths, settings, mode, jobs, pieceJobs, sys);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     Row& row = workers.Take(i);
     CommitRow(paths[i], row, mode, sys);

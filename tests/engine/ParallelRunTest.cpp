@@ -18,6 +18,7 @@
 
 #include "CodePages.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -191,6 +192,36 @@ TEST(RunFilesInOrder, StagesAFileNamedTwiceFromWhatTheFirstPutInPlace) {
   EXPECT_EQ(ReadFile(x), "abbbb");
   EXPECT_EQ(ReadFile(x + ".bak"), "a");
   EXPECT_EQ(ReadFile(others[3]), "ab3");
+}
+
+// A file big enough to be converted in pieces on several threads gives the
+// bytes of a conversion on one, and a refusal names the same first bad place.
+TEST(RunFilesInOrder, OneBigFileOnSeveralThreadsAsOnOne) {
+  std::string gbk;
+  while (gbk.size() < (std::size_t{6} << 20)) gbk += testing::Hex("D6 D0 CE C4 61") + (gbk.size() % 7 == 0 ? "\n" : "");
+  std::string damaged = gbk;
+  damaged[(std::size_t{9} << 19) + 1] = '\x80';  // 4.5 MiB in: no character of GBK
+  damaged[(std::size_t{11} << 19) + 1] = '\x80';
+  const RunSettings toUtf8{"", "", ExportFormat::ExportUtf8};
+  for (const std::string* text : {&gbk, &damaged}) {
+    std::vector<std::string> results;
+    for (const unsigned jobs : {1u, 3u}) {
+      TempDir dir;
+      const std::string path = (dir.Path() / "big.txt").string();
+      WriteFile(path, *text);
+      std::string result;
+      RunFilesInOrder(Gbk(), std::vector<std::string>{path}, toUtf8, RunMode::Convert, jobs,
+                      [&](std::size_t, const RowResult& r) {
+                        result = r.failure ? UserMessageOf(r.failure) : "OK";
+                        return true;
+                      });
+      const std::string message = result;
+      results.push_back(result == "OK" ? *ReadFile(path) : message.substr(message.find(". ")));
+      EXPECT_EQ(NamesIn(dir.Path()).size(), result == "OK" ? 2u : 1u);
+    }
+    EXPECT_EQ(results[0].size(), results[1].size());
+    EXPECT_TRUE(results[0] == results[1]) << results[0].substr(0, 200) << "\n" << results[1].substr(0, 200);
+  }
 }
 
 }  // namespace
