@@ -20,9 +20,14 @@ namespace quennow {
 namespace {
 
 // A piece of the text and, once a worker is done with it, what it gives.
+// Pieces serve again, each with its buffers and its conversion: a piece
+// begins and ends where a character does, so the conversion carries nothing
+// from one to the next but the line count, which only a refusal reads, and a
+// refusal is found again over the whole text.
 struct Piece {
   ByteText text;
-  ByteText converted;
+  std::optional<StreamedConversion> conversion;
+  const ByteText* converted = nullptr;  // the conversion's output
   bool refused = false;
   bool done = false;
 };
@@ -83,16 +88,14 @@ class PieceWorkers : WorkerThreads {
       queue_.pop_front();
       lock.unlock();
       try {
-        // A piece begins where a character begins and ends where one ends,
-        // so it converts as a text of its own.
-        StreamedConversion conversion(page_, encoding_, toPage_);
-        piece->converted = conversion.Feed(piece->text.data(), piece->text.size(), true);
-      } catch (const ConversionRefused&) {
-        piece->refused = true;
+        if (!piece->conversion) piece->conversion.emplace(page_, encoding_, toPage_);
+        piece->converted = &piece->conversion->Feed(piece->text.data(), piece->text.size(), true);
       } catch (...) {
-        // Memory: the piece is refused, and the conversion on one thread
-        // then meets the same failure or the refusal.
+        // Refused, or out of memory: the conversion on one thread then
+        // meets the same refusal or failure. What is left of this
+        // conversion's state is not used again.
         piece->refused = true;
+        piece->conversion.reset();
       }
       lock.lock();
       piece->done = true;
@@ -147,7 +150,7 @@ void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bo
       inFlight.pop_front();
       workers.WaitFor(*oldest);
       if (oldest->refused) refused = true;
-      if (!refused) write(oldest->converted.data(), oldest->converted.size());
+      if (!refused) write(oldest->converted->data(), oldest->converted->size());
       pool.push_back(std::move(oldest));
     };
     off_t at = from;
