@@ -108,13 +108,17 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const std::string& path, c
   }
 
   // A big file converted with nothing to replace: in pieces on several
-  // threads, written in order.
+  // threads, written in order. This thread reads and writes, and counts as
+  // one of the threads the file may use: on two processors one worker
+  // converts while this one reads and writes (two workers besides it
+  // measured slower there, every copy into and out of the page cache then
+  // waiting on the others).
   const bool inPieces = converting && settings.search.empty() && !file.held && buffers.pieceJobs > 1 &&
                         CanConvertInPieces(encoding) && file.size - file.textStart > static_cast<off_t>(4 * kPiece);
   if (inPieces) {
     try {
       ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
-                              buffers.pieceJobs, kPiece, writeOut);
+                              buffers.pieceJobs - 1, kPiece, writeOut);
     } catch (const ConversionRefused& refused) {
       throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
     }

@@ -20,8 +20,8 @@ struct RunBuffers {
   ByteText replaced;
   ByteText write;
   ByteText window;  // the replacement's: a piece and what is held back from the last
-  // Threads one big file's conversion may use besides the one staging it
-  // (PieceConversion.h); 1: none.
+  // Threads one big file's conversion may use, the one staging it included
+  // (PieceConversion.h); 1: that one alone.
   unsigned pieceJobs = 1;
 };
 
