@@ -17,6 +17,17 @@ int ParseCodePage(const std::string& value) {
   return number;
 }
 
+// A positive count of threads; 0 is left for "one per processor".
+unsigned ParseJobs(const std::string& value) {
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number == 0 ||
+      number > 4096) {
+    throw UsageError{"bad number of jobs '" + value + "' (1 or more)"};
+  }
+  return number;
+}
+
 struct Flag {
   const char* shortName;  // nullptr: none
   const char* longName;
@@ -39,7 +50,7 @@ constexpr Flag kFlags[] = {
 };
 
 // Options with a value, by their short and long names.
-enum class Valued { Find, Replace, Export, CodePage, Include, Exclude };
+enum class Valued { Find, Replace, Export, CodePage, Include, Exclude, Jobs };
 struct ValuedName {
   const char* shortName;
   const char* longName;
@@ -49,6 +60,7 @@ constexpr ValuedName kValued[] = {
     {"-f", "--find", Valued::Find},         {"-r", "--replace", Valued::Replace},
     {"-e", "--export", Valued::Export},     {nullptr, "--codepage", Valued::CodePage},
     {nullptr, "--include", Valued::Include}, {nullptr, "--exclude", Valued::Exclude},
+    {"-j", "--jobs", Valued::Jobs},
 };
 
 void Store(CliOptions& options, Valued which, const std::string& value) {
@@ -59,6 +71,7 @@ void Store(CliOptions& options, Valued which, const std::string& value) {
     case Valued::CodePage: options.codePage = ParseCodePage(value); break;
     case Valued::Include: options.includes.push_back(value); break;
     case Valued::Exclude: options.excludes.push_back(value); break;
+    case Valued::Jobs: options.jobs = ParseJobs(value); break;
   }
 }
 

@@ -23,6 +23,7 @@ struct CliOptions {
   std::string replace;  // UTF-8, as typed
   ExportFormat format = ExportFormat::ExportKeep;
   int codePage = 936;
+  unsigned jobs = 0;  // files staged at once; 0: one per processor
   std::vector<std::string> files;     // as given, byte for byte
   std::vector<std::string> includes;  // name patterns a folder's file must match (one of them)
   std::vector<std::string> excludes;  // name patterns that leave a folder's file out

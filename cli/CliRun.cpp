@@ -14,6 +14,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderWalk.h"
+#include "ParallelRun.h"
 #include "Wildcards.h"
 #include "UserText.h"
 #include "Wtf8.h"
@@ -46,6 +47,8 @@ constexpr const char* kHelp =
     "      --include GLOB   with -R, take only names matching GLOB (repeatable)\n"
     "      --exclude GLOB   with -R, leave out names matching GLOB (repeatable)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
+    "  -j, --jobs N         work on N files at once (default: one per processor);\n"
+    "                       files are still written and reported in list order\n"
     "      --restore        undo the last run on each FILE: its newest backup goes\n"
     "                       back, what FILE held is kept as FILE.undone.bak\n"
     "      --sync           flush each new file to the disk before it takes the\n"
@@ -304,37 +307,75 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       return CliExitFailure;
     }
   }
-  RunBuffers buffers;  // one set for the whole run
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i].path;
-    report->Starting(i, path);
-    if (!files[i].failure.empty()) {
-      report->Failed(path, files[i].failure);
-      continue;
-    }
-    FileOutcome outcome;
-    try {
-      if (options.restore) {
+  if (options.restore) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string& path = files[i].path;
+      report->Starting(i, path);
+      if (!files[i].failure.empty()) {
+        report->Failed(path, files[i].failure);
+        continue;
+      }
+      try {
         if (options.dryRun) {
           RequireBackup(path, sys);
         } else {
           RestoreBackup(path, sys);
         }
-      } else {
-        outcome = options.dryRun ? PreviewFile(*page, path, settings, buffers, sys)
-                                  : ConvertFile(*page, path, settings, buffers, sys);
+      } catch (const std::exception&) {
+        report->Failed(path, UserMessageOf(std::current_exception()));
+        if (options.keepGoing) continue;
+        report->Finish(std::chrono::steady_clock::now() - started);
+        return CliExitFailure;
       }
-    } catch (const std::exception&) {
-      report->Failed(path, UserMessageOf(std::current_exception()));
-      if (options.keepGoing) continue;
+      report->Restored(path);
+    }
+  } else {
+    // The files to run on, and the row of each; the parts of folders that
+    // could not be walked (under --keep-going) are reported in their places.
+    std::vector<std::string> paths;
+    std::vector<std::size_t> rowOf;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!files[i].failure.empty()) continue;
+      paths.push_back(files[i].path);
+      rowOf.push_back(i);
+    }
+    std::size_t reported = 0;  // rows before this one are reported
+    const auto reportWalkFailuresBefore = [&](std::size_t row) {
+      for (; reported < row; ++reported) {
+        report->Starting(reported, files[reported].path);
+        report->Failed(files[reported].path, files[reported].failure);
+      }
+    };
+    // Files are staged on several threads but put in place and reported in
+    // list order, here; a failure stops the run at its row.
+    bool stopped = false;
+    if (!paths.empty()) {
+      reportWalkFailuresBefore(rowOf[0]);
+      report->Starting(rowOf[0], paths[0]);
+    }
+    RunFilesInOrder(
+        *page, paths, settings, options.dryRun ? RunMode::Preview : RunMode::Convert,
+        options.jobs == 0 ? DefaultJobs() : options.jobs,
+        [&](std::size_t i, const RowResult& result) {
+          if (result.failure) {
+            report->Failed(paths[i], UserMessageOf(result.failure));
+            stopped = !options.keepGoing;
+          } else {
+            report->Done(paths[i], result.outcome);
+          }
+          reported = rowOf[i] + 1;
+          if (!stopped && i + 1 < paths.size()) {
+            reportWalkFailuresBefore(rowOf[i + 1]);
+            report->Starting(rowOf[i + 1], paths[i + 1]);
+          }
+          return !stopped;
+        },
+        sys);
+    if (stopped) {
       report->Finish(std::chrono::steady_clock::now() - started);
       return CliExitFailure;
     }
-    if (options.restore) {
-      report->Restored(path);
-    } else {
-      report->Done(path, outcome);
-    }
+    reportWalkFailuresBefore(files.size());
   }
   report->Finish(std::chrono::steady_clock::now() - started);
   if (report->AnyFailed()) return CliExitFailure;

@@ -8,6 +8,10 @@ if(QUENNOW_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(quennow-options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUENNOW_TSAN)
+  target_compile_options(quennow-options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quennow-options INTERFACE -fsanitize=thread)
+endif()
 if(WIN32)
   # 64-bit off_t and st_size, so that files past 2 GiB are measured, not
   # wrapped; the wide ("W") Win32 calls by default; a Windows 7 floor.

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "VectorForm.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
 #endif
 
 namespace quennow {
@@ -55,32 +60,76 @@ inline CandidateBlock NextCandidateBlockScalar(const char* text, std::size_t siz
   return CandidateBlock{size, 0, 0, 0};
 }
 
+// How often a byte value turns up in the text users search: ASCII letters
+// and spaces in any text, the lead bytes of common Chinese characters in
+// UTF-8 (E4 to E9), the first-level lead bytes and the punctuation rows of
+// GBK; control bytes and bytes no text of either encoding uses hardly ever.
+// Only the order matters: the scan filters on the needle's least common
+// probe bytes (RarestProbes), and a wrong guess costs speed, never an answer.
+constexpr int ByteCommonness(unsigned char b) {
+  if (b == ' ' || (b >= 'a' && b <= 'z')) return 9;
+  if (b >= 0xE4 && b <= 0xE9) return 8;
+  if (b == 0xA1 || b == 0xA3) return 7;
+  if (b == '\n' || b == '\r' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z')) return 6;
+  if (b >= 0x21 && b < 0x7F) return 5;
+  if (b >= 0xB0 && b <= 0xD7) return 5;
+  if (b >= 0x80 && b <= 0xFE) return 4;
+  return b == '\t' ? 3 : 1;
+}
+
+// The two least common of the probe bytes of the candidate rule (the
+// needle's first, second and last), as offsets in the needle. A block in
+// which these two bytes are nowhere at their offsets of one position has no
+// candidate, so most of the text is passed with two compares per byte (and
+// one for NULs): in Chinese text any one byte of a character turns up in most
+// 64-byte blocks, but a pair rarely does. For a needle of one or two bytes
+// the two offsets may be the same.
+struct ProbePair {
+  std::size_t rarest = 0;
+  std::size_t other = 0;
+};
+
+inline ProbePair RarestProbes(const char* needle, std::size_t length) {
+  const auto commonness = [&](std::size_t at) { return ByteCommonness(static_cast<unsigned char>(needle[at])); };
+  const std::size_t secondAt = length > 1 ? 1 : 0;
+  const std::size_t last = length - 1;
+  // Leave out the most common of the three (the last when they tie).
+  if (commonness(last) >= commonness(0) && commonness(last) >= commonness(secondAt)) {
+    return commonness(0) <= commonness(secondAt) ? ProbePair{0, secondAt} : ProbePair{secondAt, 0};
+  }
+  if (commonness(secondAt) >= commonness(0)) {
+    return commonness(0) <= commonness(last) ? ProbePair{0, last} : ProbePair{last, 0};
+  }
+  return commonness(secondAt) <= commonness(last) ? ProbePair{secondAt, last} : ProbePair{last, secondAt};
+}
+
 #if defined(__SSE2__)
-// The same answer, 16 positions a compare: blocks without a candidate or a
-// NUL byte are passed with one test for all 64 positions, so a run with no
-// match costs little more than reading the text. Blocks whose loads would
-// reach past the text go to the scalar form.
+// The same answer, 16 positions a compare: a block is first tested only for
+// the two rarest probe bytes (RarestProbes) and for NUL bytes, and only one
+// that has either is compared in full, so a run with no match costs little more than reading
+// the text. Blocks whose loads would reach past the text go to the scalar
+// form.
 inline CandidateBlock NextCandidateBlockSse2(const char* text, std::size_t size, std::size_t start,
                                              const char* needle, std::size_t length) {
   const std::size_t secondAt = length > 1 ? 1 : 0;
+  const ProbePair probes = RarestProbes(needle, length);
   const __m128i zero = _mm_setzero_si128();
+  const __m128i rarest = _mm_set1_epi8(needle[probes.rarest]);
+  const __m128i other = _mm_set1_epi8(needle[probes.other]);
   const __m128i firsts = _mm_set1_epi8(needle[0]);
   const __m128i seconds = _mm_set1_epi8(needle[secondAt]);
   const __m128i lasts = _mm_set1_epi8(needle[length - 1]);
   // All three loads of the block's last lane stay inside the text.
   while (start < size && size - start >= 63 + length) {
-    __m128i hits[4];
-    __m128i nuls[4];
+    const char* block0 = text + start;
     __m128i any = zero;
     for (std::size_t part = 0; part < 4; ++part) {
-      const char* at = text + start + 16 * part;
+      const char* at = block0 + 16 * part;
       const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondAt));
-      const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + length - 1));
-      hits[part] = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(next, seconds)),
-                                 _mm_cmpeq_epi8(tail, lasts));
-      nuls[part] = _mm_cmpeq_epi8(head, zero);
-      any = _mm_or_si128(any, _mm_or_si128(hits[part], nuls[part]));
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.rarest));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.other));
+      const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(a, rarest), _mm_cmpeq_epi8(b, other));
+      any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(head, zero), pair));
     }
     if (_mm_movemask_epi8(any) != 0) {
       CandidateBlock block;
@@ -89,11 +138,18 @@ inline CandidateBlock NextCandidateBlockSse2(const char* text, std::size_t size,
       // A movemask gives one bit per byte of a 16-byte part, its first byte
       // in bit 0; part k fills bits 16k to 16k + 15.
       for (std::size_t part = 0; part < 4; ++part) {
+        const char* at = block0 + 16 * part;
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondAt));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + length - 1));
+        const __m128i hits = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(next, seconds)), _mm_cmpeq_epi8(tail, lasts));
         const auto shift = 16 * part;
-        block.candidates |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits[part]))} << shift;
-        block.nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(nuls[part]))} << shift;
+        block.candidates |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits))} << shift;
+        block.nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, zero)))} << shift;
       }
-      return block;
+      // The probe pair alone was there: no candidate after all.
+      if ((block.candidates | block.nuls) != 0) return block;
     }
     start += 64;
   }
@@ -101,9 +157,66 @@ inline CandidateBlock NextCandidateBlockSse2(const char* text, std::size_t size,
 }
 #endif
 
+#if defined(__x86_64__) && defined(__SSE2__)
+__attribute__((target("avx2"))) inline __m256i LoadAvx2(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// The SSE2 form's answer, 32 positions a compare, for processors with AVX2
+// (only this function is compiled for it; NextCandidateBlock asks the
+// processor once, through VectorForm.h).
+__attribute__((target("avx2"))) inline CandidateBlock NextCandidateBlockAvx2(const char* text, std::size_t size,
+                                                                             std::size_t start, const char* needle,
+                                                                             std::size_t length) {
+  const std::size_t secondAt = length > 1 ? 1 : 0;
+  const ProbePair probes = RarestProbes(needle, length);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rarest = _mm256_set1_epi8(needle[probes.rarest]);
+  const __m256i other = _mm256_set1_epi8(needle[probes.other]);
+  while (start < size && size - start >= 63 + length) {
+    const char* at = text + start;
+    const __m256i head0 = LoadAvx2(at);
+    const __m256i head1 = LoadAvx2(at + 32);
+    const __m256i nuls = _mm256_or_si256(_mm256_cmpeq_epi8(head0, zero), _mm256_cmpeq_epi8(head1, zero));
+    const __m256i pairs0 = _mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(at + probes.rarest), rarest),
+                                            _mm256_cmpeq_epi8(LoadAvx2(at + probes.other), other));
+    const __m256i pairs1 = _mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(at + 32 + probes.rarest), rarest),
+                                            _mm256_cmpeq_epi8(LoadAvx2(at + 32 + probes.other), other));
+    const __m256i any = _mm256_or_si256(nuls, _mm256_or_si256(pairs0, pairs1));
+    if (!_mm256_testz_si256(any, any)) {
+      const __m256i firsts = _mm256_set1_epi8(needle[0]);
+      const __m256i seconds = _mm256_set1_epi8(needle[secondAt]);
+      const __m256i lasts = _mm256_set1_epi8(needle[length - 1]);
+      CandidateBlock block;
+      block.start = start;
+      block.length = 64;
+      for (std::size_t half = 0; half < 2; ++half) {
+        const char* from = at + 32 * half;
+        const __m256i head = half == 0 ? head0 : head1;
+        const __m256i hits = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(head, firsts), _mm256_cmpeq_epi8(LoadAvx2(from + secondAt), seconds)),
+            _mm256_cmpeq_epi8(LoadAvx2(from + length - 1), lasts));
+        const auto shift = 32 * half;
+        block.candidates |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))} << shift;
+        block.nuls |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(head, zero)))}
+                      << shift;
+      }
+      if ((block.candidates | block.nuls) != 0) return block;
+    }
+    start += 64;
+  }
+  return NextCandidateBlockScalar(text, size, start, needle, length);
+}
+
+#endif
+
 inline CandidateBlock NextCandidateBlock(const char* text, std::size_t size, std::size_t start, const char* needle,
                                          std::size_t length) {
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
+  static const bool avx2 = VectorFormSupported(VectorForm::Avx2);
+  if (avx2) return NextCandidateBlockAvx2(text, size, start, needle, length);
+  return NextCandidateBlockSse2(text, size, start, needle, length);
+#elif defined(__SSE2__)
   return NextCandidateBlockSse2(text, size, start, needle, length);
 #else
   return NextCandidateBlockScalar(text, size, start, needle, length);

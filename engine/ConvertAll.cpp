@@ -7,6 +7,7 @@
 #include "FailureText.h"
 #include "FileCommit.h"
 #include "FileSite.h"
+#include "ParallelRun.h"
 #include "StagedFile.h"
 #include "TemporaryNames.h"
 
@@ -22,17 +23,27 @@ void RemoveStaleTemporariesOnce(const FileSite& site, RunBuffers& buffers, Syste
 
 }  // namespace
 
-FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
-                        RunBuffers& buffers, SystemCalls& sys) {
-  const FileSite site(path, sys);
+std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::string& path,
+                                          const RunSettings& settings, RunBuffers& buffers, SystemCalls& sys) {
+  auto prepared = std::make_unique<PreparedFile>(FileSite(path, sys));
+  const FileSite& site = prepared->site;
   RemoveStaleTemporariesOnce(site, buffers, sys);
-  OpenedTextFile file = OpenForRun(site, buffers, sys);
+  const OpenedTextFile& file = prepared->original.emplace(OpenForRun(site, buffers, sys));
   ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
-  std::optional<StagedFile> staged;
-  const FileOutcome outcome = StageNewContent(page, site, file, settings, buffers, &staged, sys);
-  CommitNewContent(site, file, *staged, settings.durable, sys);
-  return outcome;
+  prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
+  return prepared;
+}
+
+void CommitPreparedFile(PreparedFile& prepared, bool durable, SystemCalls& sys) {
+  CommitNewContent(prepared.site, *prepared.original, *prepared.staged, durable, sys);
+}
+
+FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
+                        RunBuffers& buffers, SystemCalls& sys) {
+  const std::unique_ptr<PreparedFile> prepared = PrepareFile(page, path, settings, buffers, sys);
+  CommitPreparedFile(*prepared, settings.durable, sys);
+  return prepared->outcome;
 }
 
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
@@ -44,12 +55,15 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
 }
 
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys) {
-  RunBuffers buffers;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    ConvertFile(page, paths[i], settings, buffers, sys);
-    if (rowDone) rowDone(i);
-  }
+                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys, unsigned jobs) {
+  RunFilesInOrder(
+      page, paths, settings, RunMode::Convert, jobs,
+      [&](std::size_t row, const RowResult& result) {
+        if (result.failure) std::rethrow_exception(result.failure);
+        if (rowDone) rowDone(row);
+        return true;
+      },
+      sys);
 }
 
 }  // namespace quennow

@@ -2,12 +2,16 @@
 // The run over a list of files.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "FileSite.h"
 #include "NewContent.h"
+#include "StagedFile.h"
 #include "SystemCalls.h"
 #include "TextEncoding.h"
 
@@ -50,11 +54,37 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
 
-// ConvertFile for each path in order, calling rowDone(i) after each. The
-// first failure ends the run and leaves this function untouched; later files
-// are not looked at.
+// A file of a run staged and not yet put in place: its folder, the original
+// still open, and its complete new content beside it. Destroying it
+// without CommitPreparedFile removes the new content and changes nothing.
+struct PreparedFile {
+  explicit PreparedFile(FileSite&& opened) : site(std::move(opened)) {}
+  FileSite site;
+  std::optional<OpenedTextFile> original;
+  std::optional<StagedFile> staged;
+  FileOutcome outcome;
+};
+
+// The first half of ConvertFile: everything up to the names (reading,
+// the check of the backup name, the new content written beside the file).
+// Throws as ConvertFile does; nothing is then left behind.
+std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::string& path,
+                                          const RunSettings& settings, RunBuffers& buffers,
+                                          SystemCalls& sys = SystemCalls::Real());
+
+// The second half of ConvertFile: the new content takes the path and what
+// it held is kept under its backup name (CommitNewContent). Every run puts
+// a file in place through here, whichever thread prepared it.
+void CommitPreparedFile(PreparedFile& prepared, bool durable, SystemCalls& sys = SystemCalls::Real());
+
+// ConvertFile for each path in list order, calling rowDone(i) after each.
+// The first failure ends the run and leaves this function untouched; later
+// files are not touched. With `jobs` above 1, files are staged on that many
+// threads (RunFilesInOrder, ParallelRun.h) and still put in place, reported
+// and stopped at in list order.
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys = SystemCalls::Real());
+                const std::function<void(std::size_t)>& rowDone, SystemCalls& sys = SystemCalls::Real(),
+                unsigned jobs = 1);
 
 
 }  // namespace quennow

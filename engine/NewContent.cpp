@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "ConversionRefusal.h"
+#include "PieceConversion.h"
 #include "StreamedConversion.h"
 #include "StreamedReplacement.h"
 #include "TextEncoding.h"
@@ -19,27 +20,36 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
-// piece returns false. A file that turns out shorter is "Stream read error".
-// A file held whole in `buffer` is one piece, read no more.
-template <typename Piece>
-void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+// piece returns false; each piece is read to into(size). A file that turns
+// out shorter is "Stream read error". A file held whole in `buffer` is one
+// piece, read no more.
+template <typename Piece, typename Into>
+void ForEachPieceInto(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, const ByteText& buffer,
+                      Piece piece, Into into) {
   if (file.held) {
     const std::size_t start = static_cast<std::size_t>(file.textStart);
     const std::size_t size = static_cast<std::size_t>(file.size);
     piece(buffer.data() + start, size > start ? size - start : 0, true);
     return;
   }
-  if (buffer.size() < kPiece) buffer.resize(kPiece);
   off_t at = file.textStart;
   for (;;) {
     const off_t left = file.size > at ? file.size - at : 0;
     const std::size_t want = left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece;
-    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), buffer.data(), want, at);
+    char* to = into(want);
+    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), to, want, at);
     if (got != want) throw Failure(StreamReadText(site.Path(), 0, sys));
     at += static_cast<off_t>(got);
     const bool last = at >= file.size;
-    if (!piece(buffer.data(), got, last) || last) return;
+    if (!piece(static_cast<const char*>(to), got, last) || last) return;
   }
+}
+
+// ForEachPieceInto with every piece read to `buffer`.
+template <typename Piece>
+void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
+  if (buffer.size() < kPiece) buffer.resize(kPiece);
+  ForEachPieceInto(sys, site, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
@@ -117,13 +127,34 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     return finish();
   }
 
+  // A big file converted with nothing to replace: in pieces on several
+  // threads, written in order. This thread reads and writes, and counts as
+  // one of the threads the file may use: on two processors one worker
+  // converts while this one reads and writes (two workers besides it
+  // measured slower there, every copy into and out of the page cache then
+  // waiting on the others).
+  const bool inPieces = converting && settings.search.empty() && !file.held && buffers.pieceJobs > 1 &&
+                        CanConvertInPieces(encoding) && file.size - file.textStart > static_cast<off_t>(4 * kPiece);
+  if (inPieces) {
+    try {
+      ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
+                              buffers.pieceJobs - 1, kPiece, writeOut);
+    } catch (const ConversionRefused& refused) {
+      throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    }
+    return finish();
+  }
+
   std::optional<StreamedReplacement> replacement;
-  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement);
+  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement, &buffers.window);
   std::optional<StreamedConversion> conversion;
   if (converting) conversion.emplace(page, encoding, toPage);
   ByteText& out = buffers.write;
   out.clear();
   auto write = [&](const char* data, std::size_t size) {
+    // A preview keeps nothing of what would be stored: it only has to know
+    // that the work succeeds.
+    if (!target) return;
     if (out.size() + size > kPiece && !out.empty()) {
       writeOut(out.data(), out.size());
       out.clear();
@@ -161,8 +192,10 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const std::uint64_t textSize =
       file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
   std::uint64_t textRead = 0;
+  // The replacement searches each piece where it is read.
+  const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   try {
-    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+    ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {
@@ -177,7 +210,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       textRead += n;
       if (buffers.progress) buffers.progress(textRead, textSize);
       return true;
-    });
+    }, into);
   } catch (const ConversionRefused& refused) {
     if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
     // The refusal counted lines and columns in the replaced text; the user

@@ -30,6 +30,10 @@ struct RunBuffers {
   // can show how far a long file has come. Not called when the file's bytes
   // are only copied.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+  ByteText window;  // the replacement's: a piece and what is held back from the last
+  // Threads one big file's conversion may use, the one staging it included
+  // (PieceConversion.h); 1: that one alone.
+  unsigned pieceJobs = 1;
 };
 
 // Opens the site's file for a run: a small file is read whole into

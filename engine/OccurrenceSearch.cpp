@@ -76,10 +76,10 @@ class MatchFinder {
 
 }  // namespace
 
-void SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
+bool SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
                         SearchState& state, LeadByteRun& leadRun, void (*occurrence)(void* context, std::size_t p),
                         void* context) {
-  if (from >= size) return;
+  if (from >= size) return false;
   // No NUL stands in front of `from` in the searched part; the first one
   // behind it ends the search.
   const void* nul = std::memchr(text + from, 0, size - from);
@@ -101,6 +101,7 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
     finder.Accepted();
     from = state.RestStart();
   }
+  return nul != nullptr;
 }
 
 }  // namespace quennow

@@ -162,8 +162,9 @@ inline constexpr std::size_t kFreeComparisonWork = std::size_t{1} << 16;
 // rejected match KMP from its end (a rejected match may overlap the next one,
 // and restarting behind it would compare the overlapping bytes again for
 // every candidate, which is quadratic for a periodic needle in periodic
-// text). Linear for every input.
-void SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
+// text). Linear for every input. Returns whether a NUL byte stands at or
+// behind `from`.
+bool SearchRestLinearly(const char* text, std::size_t size, const ByteText& needle, std::size_t from,
                         SearchState& state, LeadByteRun& leadRun, void (*occurrence)(void* context, std::size_t p),
                         void* context);
 
@@ -184,22 +185,27 @@ void SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
 // `oddRunAtStart`: the text is the rest of a longer one, and an odd run of
 // lead bytes (counted from the end of the last occurrence) stands in front
 // of s[0].
+//
+// Returns whether the text holds a NUL byte (the search passes every byte up
+// to the first one anyway, so a caller that needs to know reads the text
+// once).
 template <typename OnOccurrence>
-void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t size, const ByteText& search,
+bool ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t size, const ByteText& search,
                        OnOccurrence occurrence, std::size_t freeWork = kFreeComparisonWork,
                        bool oddRunAtStart = false) {
   const std::size_t m = search.size();
-  if (m == 0 || size == 0) return;
+  if (size == 0) return false;
   // Every occurrence lies in front of the first NUL byte of the text, so a
   // search text holding one has none.
-  if (std::memchr(search.data(), 0, m) != nullptr) return;
+  if (m == 0 || std::memchr(search.data(), 0, m) != nullptr) return std::memchr(s, 0, size) != nullptr;
   LeadByteRun leadRun(leadBytes, reinterpret_cast<const unsigned char*>(s), size);
   SearchState state(0, oddRunAtStart);
   std::size_t failedWork = 0;
   std::size_t pos = 0;
   while (pos < size) {
     CandidateBlock block = NextCandidateBlock(s, size, pos, search.data(), m);
-    if (block.length == 0) return;
+    // The blocks passed held no NUL byte, nor did those searched before.
+    if (block.length == 0) return false;
     pos = block.start;
     const bool endsHere = block.nuls != 0;
     // A match holds no NUL, so one in front of the first NUL ends in front of it.
@@ -224,17 +230,20 @@ void ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::siz
         if (ComparisonsOutweighText(failedWork, p, freeWork)) {
           // The state holds the run in front of pos, which no occurrence has cut since.
           auto call = [](void* context, std::size_t at) { (*static_cast<OnOccurrence*>(context))(at); };
-          SearchRestLinearly(s, size, search, p + 1, state, leadRun, call, &occurrence);
-          return;
+          // No NUL byte stands in front of p + 1.
+          return SearchRestLinearly(s, size, search, p + 1, state, leadRun, call, &occurrence);
         }
       }
       // Without an occurrence the block's runs stand as classified: the next
       // block's run goes on from the one ending at its last byte.
       if (!accepted) state.Passed(pos + block.length, ((ends >> (block.length - 1)) & 1) != 0);
     }
-    if (endsHere && !accepted) return;
+    // An occurrence in this block ends in front of its NUL byte, which the
+    // next block then finds again.
+    if (endsHere && !accepted) return true;
     pos = next;
   }
+  return false;
 }
 
 }  // namespace quennow

@@ -24,9 +24,10 @@ bool HasZeroUnit(const char* s, std::size_t n) {
 }  // namespace
 
 StreamedReplacement::StreamedReplacement(const AnsiCodePage& page, TextEncoding encoding, const ByteText& search,
-                                         const ByteText& replacement)
+                                         const ByteText& replacement, ByteText* window)
     : leadBytes_(encoding == TextEncoding::CodePage ? page.LeadBytes() : kNoLeadBytes),
-      utf16_(encoding == TextEncoding::Utf16Le) {
+      utf16_(encoding == TextEncoding::Utf16Le),
+      window_(window ? *window : ownWindow_) {
   switch (encoding) {
     case TextEncoding::CodePage:
       search_ = search;
@@ -48,7 +49,7 @@ StreamedReplacement::StreamedReplacement(const AnsiCodePage& page, TextEncoding 
 
 StreamedReplacement::StreamedReplacement(const AnsiLeadByteSet& leadBytes, const ByteText& search,
                                          const ByteText& replacement)
-    : leadBytes_(leadBytes), utf16_(false), search_(search), replacement_(replacement) {
+    : leadBytes_(leadBytes), utf16_(false), search_(search), replacement_(replacement), window_(ownWindow_) {
   EndIfNothingCanMatch();
 }
 
@@ -60,22 +61,31 @@ void StreamedReplacement::EndIfNothingCanMatch() {
   }
 }
 
+char* StreamedReplacement::Space(std::size_t n) {
+  // The buffer only grows: its bytes are set once, not for every piece.
+  if (window_.size() < held_ + n) window_.resize(held_ + n);
+  return window_.data() + held_;
+}
+
 void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Emit& emit) {
   if (ended_) {
-    if (!window_.empty()) {
-      emit(window_.data(), window_.size(), false);
-      window_.clear();
+    if (held_ > 0) {
+      emit(window_.data(), held_, false);
+      held_ = 0;
     }
     if (n > 0) emit(s, n, false);
     return;
   }
-  window_.append(s, n);
+  // A piece read into Space() is in place already.
+  char* to = Space(n);
+  if (n > 0 && s != to) std::memcpy(to, s, n);
+  held_ += n;
   SearchWindow(last, emit);
 }
 
 void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   const char* w = window_.data();
-  const std::size_t n = window_.size();
+  const std::size_t n = held_;
   std::size_t copied = 0;  // bytes in front of this are handed on
   bool any = false;
   auto occurrence = [&](std::size_t p) {
@@ -92,13 +102,12 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
     ForEachUtf16Occurrence(w, n, search_, occurrence);
     endsHere = HasZeroUnit(w, n);
   } else {
-    ForEachOccurrence(leadBytes_, w, n, search_, occurrence, kFreeComparisonWork, oddRunAtStart_);
-    endsHere = std::memchr(w, 0, n) != nullptr;
+    endsHere = ForEachOccurrence(leadBytes_, w, n, search_, occurrence, kFreeComparisonWork, oddRunAtStart_);
   }
   if (last || endsHere) {
     // A match holds no NUL: none can start in front of a NUL and end behind it.
     if (n > copied) emit(w + copied, n - copied, false);
-    window_.clear();
+    held_ = 0;
     ended_ = endsHere;
     return;
   }
@@ -115,7 +124,8 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
     oddRunAtStart_ = state.OddRunBefore(keep, leadRun);
   }
   if (keep > copied) emit(w + copied, keep - copied, false);
-  window_.erase(0, keep);
+  std::memmove(window_.data(), w + keep, n - keep);
+  held_ = n - keep;
 }
 
 }  // namespace quennow

@@ -10,12 +10,15 @@ _quennow_cli() {
     --codepage)
       COMPREPLY=($(compgen -W "936 950 932 949 1250 1251 1252" -- "$cur"))
       return ;;
+    -j|--jobs)
+      COMPREPLY=($(compgen -W "1 2 4 8 16" -- "$cur"))
+      return ;;
     -f|--find|-r|--replace|--include|--exclude)
       return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
-      -n --dry-run --json -R --recursive --include --exclude --keep-going --restore --sync
+      -n --dry-run --json -R --recursive --include --exclude --keep-going -j --jobs --restore --sync
       -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
     return
   fi

@@ -326,8 +326,8 @@ TEST(CliBinary, OnlyATerminalGetsNamesEscaped) {
 // Files go through fixed buffers: a 256 MiB file (sparse, so it costs
 // little disk) is replaced under a 64 MiB address-space limit.
 TEST(CliBinary, FileLargerThanTheMemoryLimitIsProcessed) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "AddressSanitizer and ThreadSanitizer cannot start under an address-space limit";
 #else
   constexpr off_t kSize = off_t{256} << 20;
   TempDir dir;

@@ -6,10 +6,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "CodePages.h"
 #include "ReferenceReplace.h"
 #include "TempDir.h"
+#include "VectorForm.h"
 
 namespace quennow {
 namespace {
@@ -49,17 +51,49 @@ using BlockScan = CandidateBlock (*)(const char*, std::size_t, std::size_t, cons
 struct ScanForm {
   const char* name;
   BlockScan scan;
+  VectorForm needs = VectorForm::Scalar;
 };
 
-class CandidateScanForms : public ::testing::TestWithParam<ScanForm> {};
+class CandidateScanForms : public ::testing::TestWithParam<ScanForm> {
+ protected:
+  void SetUp() override {
+    if (!VectorFormSupported(GetParam().needs)) GTEST_SKIP() << "this processor lacks " << GetParam().name;
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(NextCandidateBlock, CandidateScanForms,
                          ::testing::Values(ScanForm{"Scalar", &NextCandidateBlockScalar},
 #if defined(__SSE2__)
                                            ScanForm{"Sse2", &NextCandidateBlockSse2},
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+                                           ScanForm{"Avx2", &NextCandidateBlockAvx2, VectorForm::Avx2},
+#endif
                                            ScanForm{"Chosen", &NextCandidateBlock}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Random texts of `textAlphabet` and needles of `needleAlphabet`, every
+// start: the scan must give the block the definition gives.
+void ExpectFirstBlocks(BlockScan scan, std::mt19937& rng, const std::string& textAlphabet,
+                       const std::string& needleAlphabet, std::size_t maxNeedle) {
+  const std::string text = RandomText(rng, rng() % 300, textAlphabet);
+  const std::string needle = RandomText(rng, 1 + rng() % maxNeedle, needleAlphabet);
+  for (std::size_t start = 0; start <= text.size(); ++start) {
+    CandidateBlock expected{text.size(), 0, 0, 0};
+    for (std::size_t s = start; s < text.size(); s += 64) {
+      const CandidateBlock block = LiteralBlock(text, s, needle);
+      if ((block.candidates | block.nuls) != 0) {
+        expected = block;
+        break;
+      }
+    }
+    const CandidateBlock got = scan(text.data(), text.size(), start, needle.data(), needle.size());
+    ASSERT_EQ(got.start, expected.start) << "start " << start << " text " << ToHex(text) << " needle " << ToHex(needle);
+    ASSERT_EQ(got.length, expected.length) << "start " << start;
+    ASSERT_EQ(got.candidates, expected.candidates) << "start " << start;
+    ASSERT_EQ(got.nuls, expected.nuls) << "start " << start;
+  }
+}
 
 // Every start and needle length near the ends of a text, so that the
 // vectorised blocks, the short blocks at the end and the bytewise part for
@@ -70,22 +104,36 @@ TEST_P(CandidateScanForms, GivesTheFirstBlockWithAHit) {
   for (int round = 0; round < 400; ++round) {
     // Sparse hits, so that many blocks are empty.
     const std::string alphabet = round % 2 == 0 ? std::string("aab\xB0\0", 5) : std::string(30, 'c') + "ab" + '\0';
-    const std::string text = RandomText(rng, rng() % 300, alphabet);
-    const std::string needle = RandomText(rng, 1 + rng() % 12, std::string("ab\xB0", 3));
-    for (std::size_t start = 0; start <= text.size(); ++start) {
-      CandidateBlock expected{text.size(), 0, 0, 0};
-      for (std::size_t s = start; s < text.size(); s += 64) {
-        const CandidateBlock block = LiteralBlock(text, s, needle);
-        if ((block.candidates | block.nuls) != 0) {
-          expected = block;
-          break;
-        }
-      }
-      const CandidateBlock got = GetParam().scan(text.data(), text.size(), start, needle.data(), needle.size());
-      ASSERT_EQ(got.start, expected.start) << "start " << start << " text " << ToHex(text) << " needle " << ToHex(needle);
-      ASSERT_EQ(got.length, expected.length) << "start " << start;
-      ASSERT_EQ(got.candidates, expected.candidates) << "start " << start;
-      ASSERT_EQ(got.nuls, expected.nuls) << "start " << start;
+    ExpectFirstBlocks(GetParam().scan, rng, alphabet, std::string("ab\xB0", 3), 12);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The vector forms first look for the two least common of the needle's
+// first, second and last bytes: whichever two those are, blocks where only
+// that pair (or one of its bytes) agrees are passed, and the block with a
+// full candidate is found.
+TEST_P(CandidateScanForms, FindsCandidatesWhicheverProbeBytesAreRarest) {
+  struct Case {
+    const char* name;
+    std::string textAlphabet;
+    std::string needleAlphabet;
+  };
+  // Bytes of each kind of commonness: a letter, a UTF-8 lead byte of
+  // Chinese, GBK punctuation, a GBK lead byte, a continuation byte, a
+  // control byte.
+  const std::string mixed("a\xE6\xA3\xBE\x97\x01", 6);
+  const std::vector<Case> cases = {
+      {"rare bytes in a common text", std::string(40, 'a') + mixed, mixed},
+      {"common bytes in a rare text", std::string(20, '\x01') + mixed + '\0', mixed},
+      {"equally common bytes", "abcd", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(2023);
+    for (int round = 0; round < 300; ++round) {
+      ExpectFirstBlocks(GetParam().scan, rng, c.textAlphabet, c.needleAlphabet, 5);
+      if (HasFatalFailure()) return;
     }
   }
 }

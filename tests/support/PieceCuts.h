@@ -3,6 +3,7 @@
 // pieces, and the whole-text functions over the text at once, so that a test
 // or a fuzzer can compare the two.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,9 +32,12 @@ inline std::size_t PieceLength(const std::string& cuts, std::size_t index, bool 
 inline std::optional<ByteText> StreamedReplace(const AnsiCodePage& page, const ByteText& text, TextEncoding encoding,
                                                const ByteText& search, const ByteText& replacement,
                                                const std::string& cuts) {
+  // A window of the caller's with bytes left from an earlier text, as a run
+  // hands one on from file to file.
+  ByteText window(7, 'Z');
   std::optional<StreamedReplacement> streamed;
   try {
-    streamed.emplace(page, encoding, search, replacement);
+    streamed.emplace(page, encoding, search, replacement, &window);
   } catch (const ConversionRefused&) {
     return std::nullopt;
   }
@@ -43,7 +47,14 @@ inline std::optional<ByteText> StreamedReplace(const AnsiCodePage& page, const B
   for (std::size_t piece = 0;; ++piece) {
     const std::size_t length = std::min(PieceLength(cuts, piece, encoding == TextEncoding::Utf16Le), text.size() - at);
     const bool last = at + length == text.size();
-    streamed->Feed(text.data() + at, length, last, emit);
+    if (piece % 2 == 0) {
+      streamed->Feed(text.data() + at, length, last, emit);
+    } else {
+      // Read where the window has room for it, as a run reads a file's pieces.
+      char* to = streamed->Space(length);
+      std::copy_n(text.data() + at, length, to);
+      streamed->Feed(to, length, last, emit);
+    }
     at += length;
     if (last) return out;
   }

@@ -1,0 +1,56 @@
+#pragma once
+// Threads that work until they are told to stop, for the classes that hand
+// them work (ParallelRun.cpp, PieceConversion.cpp).
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quennow {
+
+class WorkerThreads {
+ public:
+  WorkerThreads() = default;
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+  // A class that derives from this must call Stop() in its own destructor,
+  // before the members its threads use are gone.
+  ~WorkerThreads() { Stop(); }
+
+ protected:
+  // Starts `count` threads running work(), which waits on `wanted_` under
+  // `mutex_` and returns once `stopping_` is set. When a thread cannot be
+  // started, those that were are stopped and the failure is raised.
+  void Start(unsigned count, const std::function<void()>& work) {
+    threads_.reserve(count);
+    try {
+      for (unsigned j = 0; j < count; ++j) threads_.emplace_back(work);
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+
+  // Tells the threads to stop and waits for them.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wanted_;  // work is there, or the threads are to stop
+  bool stopping_ = false;
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace quennow
