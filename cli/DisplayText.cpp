@@ -79,7 +79,10 @@ std::string EscapeForDisplay(std::string_view text) {
       ++i;
     } else if (length > 1 && IsInvisibleCharacter(Utf8CodePoint(s + i, length))) {
       // A direction mark could turn the rest of the line around.
-      out += "<" + CharacterName(Utf8CodePoint(s + i, length)) + ">";
+      // Appended piece by piece: "<" + text trips GCC 12's false -Wrestrict.
+      out += '<';
+      out += CharacterName(Utf8CodePoint(s + i, length));
+      out += '>';
       i += length;
     } else {
       out.append(text.substr(i, length));
