@@ -16,9 +16,10 @@ namespace quennow {
 //   before it takes its path, then end the program as the signal would
 //   (TemporaryNames.h).
 //
-// On Windows the first two do not apply: failure reasons come from the system in the
-// user's language whatever the C library's locale, and there is no such
-// signal; a new file there is removed by the system when the program ends.
+// On Windows none of this applies: failure reasons come from the system in
+// the user's language whatever the C library's locale, there are no such
+// signals, and a new file a killed run left is removed by the next run in
+// its folder.
 void SetUpProcess();
 
 }  // namespace quennow

@@ -1,5 +1,6 @@
 #include "SystemCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace quennow {
@@ -148,6 +150,24 @@ int SystemCalls::Renameat(int dir, const char* from, const char* to) { return ::
 int SystemCalls::Linkat(int dir, const char* from, const char* to) { return ::linkat(dir, from, dir, to, 0); }
 
 int SystemCalls::Unlinkat(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
+
+std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
+  std::vector<std::string> names;
+  // A listing of its own: the folder may be open for names only (O_PATH).
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(entries);  // closes `listing`
+  return names;
+}
 
 int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
   // rename() alone would silently replace the target.

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include "PosixOnWindows.h"
@@ -69,6 +70,9 @@ class SystemCalls {
   // to); fails with EEXIST when `to` exists.
   virtual int Linkat(int dir, const char* from, const char* to);
   virtual int Unlinkat(int dir, const char* name);
+  // The names in the folder ("." and ".." left out), in no order; empty
+  // when it cannot be listed.
+  virtual std::vector<std::string> NamesInFolder(int dir);
 
   // Copies up to `count` bytes from `in` at `inOffset` to the current
   // position of `out` inside the kernel (or, where the file system can, by

@@ -310,6 +310,22 @@ int SystemCalls::Unlinkat(int dir, const char* name) {
   return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
 }
 
+std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
+  std::vector<std::string> names;
+  std::wstring pattern;
+  if (!WideName(dir, "*", pattern)) return names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(name.data()), name.size())));
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return names;
+}
+
 int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
   // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
   return MoveNoReplace(dir, from, to);

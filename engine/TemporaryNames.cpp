@@ -11,7 +11,6 @@
 #include "FileDescriptor.h"
 
 #ifndef _WIN32
-#include <dirent.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -83,24 +82,15 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 void RemoveStaleTemporaries(int dir, SystemCalls& sys) {
+  for (const std::string& name : sys.NamesInFolder(dir)) {
 #ifdef _WIN32
-  // Windows removes a new file itself when the run that made it ends.
-  (void)dir;
-  (void)sys;
+    // A live run holds its file open without sharing: Windows refuses to
+    // remove that one, and removes one a killed run left.
+    if (IsTemporaryName(name)) (void)sys.Unlinkat(dir, name.c_str());
 #else
-  // The listing is the C library's (closedir closes it), not the seam's.
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
-  if (entries == nullptr) {
-    ::close(listing);
-    return;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    if (IsTemporaryName(entry->d_name) && IsStale(dir, entry->d_name)) (void)sys.Unlinkat(dir, entry->d_name);
-  }
-  ::closedir(entries);
+    if (IsTemporaryName(name) && IsStale(dir, name.c_str())) (void)sys.Unlinkat(dir, name.c_str());
 #endif
+  }
 }
 
 RegisteredTemporary::RegisteredTemporary(int dir, const std::string& name) : slot_(-1) {

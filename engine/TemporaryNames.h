@@ -28,8 +28,8 @@ std::string FreshTemporaryName();
 bool IsTemporaryName(std::string_view name);
 
 // Removes from the folder the files of that form that belong to this user
-// and that no live run holds. Does nothing where the folder cannot be
-// listed.
+// and that no live run holds (on Windows: that nobody holds open). Does
+// nothing where the folder cannot be listed.
 void RemoveStaleTemporaries(int dir, SystemCalls& sys);
 
 // While one lives, the name is removed if the process is ended by SIGINT,

@@ -28,6 +28,7 @@
 #include "FailureText.h"
 #include "FaultySystemCalls.h"
 #include "FolderWalk.h"
+#include "OneFile.h"
 #include "TempDir.h"
 #include "TemporaryNames.h"
 #include "Unprivileged.h"
@@ -40,33 +41,11 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
+using testing::kAToB;
+using testing::Restore;
+using testing::RunFile;
 
-// Runs one file; returns the failure's text, or "" when it was done.
-std::string RunFile(const std::string& path, const RunSettings& settings = kAToB, SystemCalls& sys = SystemCalls::Real()) {
-  RunBuffers buffers;
-  try {
-    ConvertFile(testing::Gbk(), path, settings, buffers, sys);
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string Restore(const std::string& path, SystemCalls& sys = SystemCalls::Real()) {
-  try {
-    RestoreBackup(path, sys);
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::set<std::string> Names(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(entry.path().filename());
-  return names;
-}
+std::set<std::string> Names(const TempDir& dir) { return testing::NamesInFolder(dir); }
 
 bool IsRoot() { return ::geteuid() == 0; }
 
@@ -122,9 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "A file of that name owned by another user is in the way", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-
-
-
 // Another program appends to the file while the run reads it: the run
 // refuses the file, and the appended line is in it.
 TEST(BackupRules, FileChangedWhileReadIsRefusedWithItsNewLines) {
@@ -166,9 +142,6 @@ TEST(BackupRules, LinesAppendedAfterTheRunGoToTheBackup) {
   EXPECT_EQ(*ReadFile(dir / "f"), "b\n");
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "a\nlate\n");
 }
-
-
-
 
 // Only a regular file is ever put back; anything else refuses the restore
 // and the file stays as it is.

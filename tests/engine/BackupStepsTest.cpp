@@ -15,7 +15,9 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FaultySystemCalls.h"
+#include "OneFile.h"
 #include "TempDir.h"
+#include "TemporaryNames.h"
 
 namespace quennow {
 namespace {
@@ -25,36 +27,11 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
+using testing::kAToB;
+using testing::Restore;
+using testing::RunFile;
 
-// Runs one file; returns the failure's text, or "" when it was done.
-std::string RunFile(const std::string& path, const RunSettings& settings = kAToB,
-                    SystemCalls& sys = SystemCalls::Real()) {
-  RunBuffers buffers;
-  try {
-    ConvertFile(testing::Gbk(), path, settings, buffers, sys);
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string Restore(const std::string& path, SystemCalls& sys = SystemCalls::Real()) {
-  try {
-    RestoreBackup(path, sys);
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::set<std::string> Names(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.insert(testing::Utf8Of(entry.path().filename()));
-  }
-  return names;
-}
+std::set<std::string> Names(const TempDir& dir) { return testing::NamesInFolder(dir); }
 
 // Each later run keeps what it replaces under the next number; the first
 // backup stays the original from before the first run.
@@ -71,6 +48,7 @@ TEST(BackupSteps, LaterRunsKeepWhatTheyReplace) {
   EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "ab habnd edit");
   EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak", "f.1.bak", "f.2.bak"}));
 }
+
 TEST(BackupSteps, SameFileTwiceInOneListKeepsBothSteps) {
   TempDir dir;
   WriteFile(dir / "f", "a");
@@ -80,6 +58,7 @@ TEST(BackupSteps, SameFileTwiceInOneListKeepsBothSteps) {
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
   EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "aa");
 }
+
 // A number taken by anything (even a folder) is passed over, never replaced.
 TEST(BackupSteps, TakenNumbersArePassedOver) {
   TempDir dir;
@@ -90,6 +69,7 @@ TEST(BackupSteps, TakenNumbersArePassedOver) {
   EXPECT_EQ(*ReadFile(dir / "f.2.bak"), "a");
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "first");
 }
+
 // Restore undoes one step at a time, newest first, and keeps each undone
 // version; a backup whose file is gone is simply put back.
 TEST(BackupSteps, RestoreStepsBackAndKeepsWhatItUndoes) {
@@ -108,6 +88,7 @@ TEST(BackupSteps, RestoreStepsBackAndKeepsWhatItUndoes) {
   EXPECT_EQ(Restore(dir / "f"), "Cannot restore file \"" + (dir / "f") + "\" from \"" + (dir / "f.bak") + "\". " +
                                     ErrorReason(ENOENT));
 }
+
 TEST(BackupSteps, RestoreWithoutHardLinksKeepsWhatItUndoes) {
   TempDir dir;
   WriteFile(dir / "f", "now");
@@ -118,6 +99,7 @@ TEST(BackupSteps, RestoreWithoutHardLinksKeepsWhatItUndoes) {
   EXPECT_EQ(*ReadFile(dir / "f"), "before");
   EXPECT_EQ(*ReadFile(dir / "f.undone.bak"), "now");
 }
+
 TEST(BackupSteps, OrphanBackupIsRestored) {
   TempDir dir;
   WriteFile(dir / "f.bak", "original");
@@ -125,6 +107,7 @@ TEST(BackupSteps, OrphanBackupIsRestored) {
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
   EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
+
 // A folder is no backup: the file is refused before anything is written.
 TEST(BackupSteps, FolderAtTheBackupNameRefusesTheFile) {
   TempDir dir;
@@ -132,6 +115,17 @@ TEST(BackupSteps, FolderAtTheBackupNameRefusesTheFile) {
   ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(dir / "f.bak")));
   EXPECT_EQ(RunFile(dir / "f"), "Cannot create file \"" + (dir / "f.bak") + "\". A folder of that name is in the way");
   EXPECT_EQ(*ReadFile(dir / "f"), "a");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak"}));
+}
+
+// A hidden file a killed run left goes with the next run in its folder;
+// one a live run holds stays (BackupRulesTest, where locks can be held).
+TEST(BackupSteps, HiddenFileOfAKilledRunGoesWithTheNextRun) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  const std::string left = FreshTemporaryName();
+  WriteFile(dir / left, "half written");
+  ASSERT_EQ(RunFile(dir / "f"), "");
   EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak"}));
 }
 
