@@ -1,6 +1,6 @@
-// Utf8TextToAnsi's decoder against a literal reading of its table, with ICU
+// Utf8TextToAnsi's decoder against ICU's strict reading of UTF-8, with ICU
 // itself putting the decoded units into the code page (or finding that it
-// cannot); and the strict UTF-8 check against ICU's own reading of UTF-8.
+// cannot); and the strict UTF-8 check against the same reading.
 
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -17,31 +17,18 @@
 
 namespace {
 
-// The table, read literally: ranges of the first byte and what follows.
+// The text as ICU reads UTF-8: strictly (shortest forms only, no surrogate
+// halves, nothing above U+10FFFF), or nothing when it is not UTF-8.
 std::optional<std::u16string> ReferenceDecode(const std::string& text) {
-  std::u16string units;
-  std::size_t i = 0;
-  auto further = [&](std::size_t k) {
-    return i + k < text.size() && static_cast<unsigned char>(text[i + k]) >= 0x80 &&
-           static_cast<unsigned char>(text[i + k]) <= 0xBF;
-  };
-  while (i < text.size()) {
-    const unsigned b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xF0) return std::nullopt;  // four-byte forms and beyond: no character of these pages
-    if (b <= 0x7F) {
-      units += static_cast<char16_t>(b);
-      i += 1;
-    } else if ((b >= 0x80 && b <= 0x9F) || (b >= 0xC0 && b <= 0xDF)) {
-      if (!further(1)) return std::nullopt;
-      units += static_cast<char16_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-      i += 2;
-    } else {
-      if (!further(1) || !further(2)) return std::nullopt;
-      units += static_cast<char16_t>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
-                                     (static_cast<unsigned char>(text[i + 2]) & 0x3F));
-      i += 3;
-    }
-  }
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
+  if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error)) return std::nullopt;
+  std::u16string units(static_cast<std::size_t>(length), u'\0');
+  error = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(units.data()), length, nullptr, text.data(),
+                static_cast<int32_t>(text.size()), &error);
+  if (U_FAILURE(error)) return std::nullopt;
   return units;
 }
 

@@ -14,7 +14,7 @@ for pair in ReplaceAllFuzz:replace_all Utf8DecodeFuzz:utf8_decode RoundTripFuzz:
   work=build/fuzz/corpus-${pair#*:}
   rm -rf "$work" && mkdir -p "$work"
   echo "== $target: replaying $corpus, then fuzzing ${seconds}s"
-  build/fuzz/fuzz/$target -runs=0 "$corpus"
+  build/fuzz/fuzz/$target -artifact_prefix=build/fuzz/ -runs=0 "$corpus"
   # The log is kept whole, so that a failure's exit status is not lost in a pipe.
   if ! build/fuzz/fuzz/$target -artifact_prefix=build/fuzz/ -max_len=256 -max_total_time="$seconds" -print_final_stats=1 "$work" "$corpus" \
       > "$work.log" 2>&1; then
