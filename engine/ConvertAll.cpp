@@ -23,6 +23,17 @@ void RemoveStaleTemporariesOnce(const FileSite& site, RunBuffers& buffers, Syste
 
 }  // namespace
 
+void RemoveStaleTemporariesOfRun(std::span<const std::string> paths, RunBuffers& buffers, SystemCalls& sys) {
+  for (const std::string& path : paths) {
+    if (buffers.sweptFolders.contains(FileSite::FolderPartOf(path))) continue;
+    try {
+      RemoveStaleTemporariesOnce(FileSite(path, sys), buffers, sys);
+    } catch (const Failure&) {
+      // A folder that cannot be opened: its file's own run says so.
+    }
+  }
+}
+
 std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::string& path,
                                           const RunSettings& settings, RunBuffers& buffers, SystemCalls& sys) {
   auto prepared = std::make_unique<PreparedFile>(FileSite(path, sys));

@@ -72,6 +72,14 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
                                           const RunSettings& settings, RunBuffers& buffers,
                                           SystemCalls& sys = SystemCalls::Real());
 
+// Removes the hidden files killed runs left in the folders of `paths`,
+// each folder once, and notes them in `buffers` as done: a run whose files
+// are prepared on several threads does this first, on one thread, so that
+// no worker's clean-up meets a file another worker prepared and has not
+// yet put in place.
+void RemoveStaleTemporariesOfRun(std::span<const std::string> paths, RunBuffers& buffers,
+                                 SystemCalls& sys = SystemCalls::Real());
+
 // The second half of ConvertFile: the new content takes the path and what
 // it held is kept under its backup name (CommitNewContent). Every run puts
 // a file in place through here, whichever thread prepared it.

@@ -32,6 +32,8 @@ std::string FolderPart(const std::string& path, std::size_t leafStart) {
 
 }  // namespace
 
+std::string FileSite::FolderPartOf(const std::string& path) { return path.substr(0, LeafStart(path)); }
+
 FileSite::FileSite(const std::string& path, SystemCalls& sys)
     : path_(path), leaf_(path.substr(LeafStart(path))), folder_(sys, -1) {
   const std::string folder = FolderPart(path, LeafStart(path));

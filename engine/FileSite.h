@@ -18,6 +18,10 @@ class FileSite {
   // the file.
   FileSite(const std::string& path, SystemCalls& sys);
 
+  // The folder part of `path` as written ("" for a bare name): what
+  // PathOf("") gives for its site, without opening anything.
+  static std::string FolderPartOf(const std::string& path);
+
   const std::string& Path() const { return path_; }  // as the user gave it
   const std::string& Leaf() const { return leaf_; }  // the name in the folder
   int Folder() const { return folder_.Get(); }

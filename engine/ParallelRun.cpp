@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +65,7 @@ class Workers : WorkerThreads {
   Workers(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings, RunMode mode,
           unsigned jobs, unsigned pieceJobs, SystemCalls& sys)
       : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), pieceJobs_(pieceJobs),
-        rows_(paths.size()),
+        swept_(SweptFolders(paths, mode, sys)), rows_(paths.size()),
         earlier_(EarlierNamings(paths, sys)), ahead_(2 * static_cast<std::size_t>(jobs)) {
     Start(jobs, [this] { Work(); });
   }
@@ -90,6 +91,13 @@ class Workers : WorkerThreads {
   }
 
  private:
+  // The clean-up of the run's folders, done before any worker starts.
+  static std::set<std::string> SweptFolders(std::span<const std::string> paths, RunMode mode, SystemCalls& sys) {
+    RunBuffers buffers;
+    if (mode == RunMode::Convert) RemoveStaleTemporariesOfRun(paths, buffers, sys);
+    return std::move(buffers.sweptFolders);
+  }
+
   // Whether the next row may start: it is not too far ahead of the row being
   // put in place, and the file it names is not still on its way from an
   // earlier row.
@@ -102,6 +110,7 @@ class Workers : WorkerThreads {
   void Work() {
     RunBuffers buffers;  // this worker's own, from file to file
     buffers.pieceJobs = pieceJobs_;
+    buffers.sweptFolders = swept_;
     std::unique_lock lock(mutex_);
     for (;;) {
       wanted_.wait(lock, [&] { return stopping_ || next_ >= rows_.size() || NextMayStart(); });
@@ -123,6 +132,7 @@ class Workers : WorkerThreads {
   RunMode mode_;
   SystemCalls& sys_;
   unsigned pieceJobs_;
+  const std::set<std::string> swept_;  // folders cleaned up before the workers started
   std::condition_variable staged_;  // a row is ready
   std::vector<Row> rows_;
   std::vector<std::size_t> earlier_;
