@@ -15,7 +15,7 @@
 namespace quennow {
 
 enum class RunMode {
-  Convert,  // stage, then put in place (CommitStagedFile)
+  Convert,  // prepare, then put in place (CommitPreparedFile)
   Preview,  // PreviewFile: nothing created, renamed or written
 };
 

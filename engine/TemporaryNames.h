@@ -3,11 +3,10 @@
 // clean-up of those a killed run left.
 //
 // Where the file system can, a new file has no name at all until it is
-// complete (StagedFile). It gets a hidden name only for the moment between
-// being named and being moved onto its path, or, where the file system
-// cannot make nameless files, from the start. A run holds a lock on each
-// such file while it lives, so a later run can tell one a killed run left
-// (unlocked) from one another run is still writing (locked).
+// complete, and then gets its path directly (StagedFile). Where it cannot,
+// the new file has a hidden name from the start. A run holds a lock on each
+// such file while it is written, so a later run can tell one a killed run
+// left (unlocked) from one another run is still writing (locked).
 
 #ifndef _WIN32
 #include <csignal>
