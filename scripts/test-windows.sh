@@ -118,9 +118,12 @@ press_ok() {
   set -- "$1" $size
   [ $# = 3 ] && xdotool mousemove --window "$1" $(( $2 / 2 )) $(( $3 - 25 )) click 1 2>/dev/null || true
 }
-for _ in $(seq 10); do
+for _ in $(seq 40); do
   window 1 Quennow >/dev/null || break
   press_ok "$notice"
+  # A click can land before the box takes input: Return too, then a pause.
+  xdotool windowfocus "$notice" key Return 2>/dev/null || true
+  sleep 0.3
 done
 window 1 Quennow >/dev/null && fail "the notice did not close"
 cd "$root"
