@@ -29,8 +29,11 @@ struct Row {
 };
 
 // Stages row i (or previews it), catching its failure into the row.
-void StageRow(const AnsiCodePage& page, const std::string& path, const RunSettings& settings, RunMode mode,
-              RunBuffers& buffers, Row& row, SystemCalls& sys) {
+void StageRow(const AnsiCodePage& page, std::size_t i, const std::string& path, const RunSettings& settings,
+              RunMode mode, RunBuffers& buffers, Row& row, SystemCalls& sys, const RowProgress& progress) {
+  if (progress) {
+    buffers.progress = [&progress, i](std::uint64_t done, std::uint64_t total) { progress(i, done, total); };
+  }
   try {
     if (mode == RunMode::Preview) {
       row.result.outcome = PreviewFile(page, path, settings, buffers, sys);
@@ -63,8 +66,9 @@ std::vector<std::size_t> EarlierNamings(std::span<const std::string> paths, Syst
 class Workers : WorkerThreads {
  public:
   Workers(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings, RunMode mode,
-          unsigned jobs, unsigned pieceJobs, SystemCalls& sys)
-      : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), pieceJobs_(pieceJobs),
+          unsigned jobs, unsigned pieceJobs, SystemCalls& sys, const RowProgress& progress)
+      : page_(page), paths_(paths), settings_(settings), mode_(mode), sys_(sys), progress_(progress),
+        pieceJobs_(pieceJobs),
         swept_(SweptFolders(paths, mode, sys)), rows_(paths.size()),
         earlier_(EarlierNamings(paths, sys)), ahead_(2 * static_cast<std::size_t>(jobs)) {
     Start(jobs, [this] { Work(); });
@@ -117,7 +121,7 @@ class Workers : WorkerThreads {
       if (stopping_ || next_ >= rows_.size()) return;
       const std::size_t i = next_++;
       lock.unlock();
-      StageRow(page_, paths_[i], settings_, mode_, buffers, rows_[i], sys_);
+      StageRow(page_, i, paths_[i], settings_, mode_, buffers, rows_[i], sys_, progress_);
       lock.lock();
       rows_[i].ready = true;
       staged_.notify_all();
@@ -131,6 +135,7 @@ class Workers : WorkerThreads {
   const RunSettings& settings_;
   RunMode mode_;
   SystemCalls& sys_;
+  const RowProgress& progress_;
   unsigned pieceJobs_;
   const std::set<std::string> swept_;  // folders cleaned up before the workers started
   std::condition_variable staged_;  // a row is ready
@@ -160,7 +165,8 @@ unsigned DefaultJobs() {
 }
 
 void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                     RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys) {
+                     RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys,
+                     const RowProgress& progress) {
   const unsigned wanted = std::max(jobs, 1u);
   jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(paths.size(), 1)));
   // Threads the files leave over go to each file's conversion.
@@ -171,13 +177,13 @@ void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> path
     buffers.pieceJobs = pieceJobs;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       Row row;
-      StageRow(page, paths[i], settings, mode, buffers, row, sys);
+      StageRow(page, i, paths[i], settings, mode, buffers, row, sys, progress);
       CommitRow(row, mode, settings.durable, sys);
       if (!rowDone(i, row.result)) return;
     }
     return;
   }
-  Workers workers(page, paths, settings, mode, jobs, pieceJobs, sys);
+  Workers workers(page, paths, settings, mode, jobs, pieceJobs, sys, progress);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     Row& row = workers.Take(i);
     CommitRow(row, mode, settings.durable, sys);

@@ -5,6 +5,7 @@
 // failure, stopped at in list order, from the calling thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <span>
@@ -31,6 +32,12 @@ struct RowResult {
 // discarded (never put in place) and they are not touched again.
 using RowDone = std::function<bool(std::size_t row, const RowResult& result)>;
 
+// Called on the thread staging row `row`, after each piece of its new
+// content (RunBuffers::progress): a window shows how far a long file has
+// come. Rows are staged ahead of the one being put in place, so calls for
+// several rows may come at once from different threads.
+using RowProgress = std::function<void(std::size_t row, std::uint64_t done, std::uint64_t total)>;
+
 // The files on `jobs` threads (1: all on the calling thread, one after the
 // other). Each worker has its own RunBuffers, and no more than twice `jobs`
 // files are staged ahead of the row being put in place, so memory and the
@@ -39,7 +46,8 @@ using RowDone = std::function<bool(std::size_t row, const RowResult& result)>;
 // the first has been put in place, from the content that left. Returns when
 // every row is done or the run stopped, with no worker left running.
 void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,
-                     RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys = SystemCalls::Real());
+                     RunMode mode, unsigned jobs, const RowDone& rowDone, SystemCalls& sys = SystemCalls::Real(),
+                     const RowProgress& progress = {});
 
 // The threads a run uses when the user names none: one per processor.
 unsigned DefaultJobs();

@@ -13,6 +13,7 @@
 
 #include "AppTexts.h"
 #include "ConvertAll.h"
+#include "ParallelRun.h"
 #include "ErrorGuard.h"
 #include "UserText.h"
 
@@ -49,15 +50,15 @@ std::string StoppedNotice(std::size_t filesDone) {
 }
 
 struct ConversionRun::Worker {
-  Worker(std::vector<std::string> runPaths, FileConversion conversion, RunView& runView)
+  Worker(std::vector<std::string> runPaths, RowsConversion conversion, RunView& runView)
       : paths(std::move(runPaths)), convert(std::move(conversion)), view(runView), thread([this] { Run(); }) {}
   ~Worker() {
     Pause(false, true);
     thread.join();
   }
 
-  // While the window asks whether to stop, no further file is begun; a stop
-  // ends a pause too.
+  // While the window asks whether to stop, no further file is put in place;
+  // a stop ends a pause too.
   void Pause(bool pause, bool stopNow = false) {
     {
       const std::lock_guard lock(mutex);
@@ -75,27 +76,29 @@ struct ConversionRun::Worker {
 #endif
     RunReport last;
     try {
-      for (std::size_t row = 0; row < paths.size(); ++row) {
-        {
-          std::unique_lock lock(mutex);
-          resumed.wait(lock, [&] { return !paused || stop; });
-        }
-        if (stop) {
-          last.stopped = true;
-          break;
-        }
-        int shown = -1;
-        convert(paths[row], [&](std::uint64_t done, std::uint64_t total) {
-          const int percent = PercentOf(done, total);
-          if (percent == shown) return;
-          shown = percent;
-          Report([&](RunReport& report) { report.percent = percent; });
-        });
-        Report([&](RunReport& report) {
-          report.filesDone = row + 1;
-          report.percent = -1;
-        });
-      }
+      convert(
+          paths,
+          [&](std::size_t row, std::uint64_t done, std::uint64_t total) {
+            // Only the row after the last one done shows its per cent.
+            const int percent = PercentOf(done, total);
+            Report([&](RunReport& report) {
+              if (row != report.filesDone || percent == report.percent) return false;
+              report.percent = percent;
+              return true;
+            });
+          },
+          [&](std::size_t row) {
+            Report([&](RunReport& report) {
+              report.filesDone = row + 1;
+              report.percent = -1;
+              return true;
+            });
+            if (row + 1 == paths.size()) return false;
+            std::unique_lock lock(mutex);
+            resumed.wait(lock, [&] { return !paused || stop; });
+            last.stopped = stop;
+            return !last.stopped;
+          });
     } catch (...) {
       last.failure = std::current_exception();
     }
@@ -103,17 +106,18 @@ struct ConversionRun::Worker {
       report.ended = true;
       report.stopped = last.stopped;
       report.failure = last.failure;
+      return true;
     });
   }
 
-  // Changes the report and, unless a delivery is already on its way, asks
-  // the window's thread for one: a slow window sees one delivery for many
-  // changes, never a queue of them.
+  // Changes the report and, when it changed and no delivery is already on
+  // its way, asks the window's thread for one: a slow window sees one
+  // delivery for many changes, never a queue of them.
   template <class Change>
   void Report(Change change) {
     {
       const std::lock_guard lock(mutex);
-      change(report);
+      if (!change(report)) return;
     }
     if (!deliveryPosted.exchange(true)) view.PostDeliver();
   }
@@ -126,7 +130,7 @@ struct ConversionRun::Worker {
   }
 
   const std::vector<std::string> paths;
-  const FileConversion convert;
+  const RowsConversion convert;
   RunView& view;
   std::atomic<bool> stop{false};
   std::atomic<bool> deliveryPosted{false};
@@ -146,7 +150,7 @@ ConversionRun::ConversionRun(FileListControl& list, UserDialogs& dialogs, RunVie
 
 ConversionRun::~ConversionRun() = default;
 
-void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys) {
+void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys, unsigned jobs) {
   if (Running()) return;
   if (list_.Rows().Count() < 1) {
     dialogs_.Notice(kEmptyListNotice);
@@ -158,16 +162,31 @@ void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, 
   settings.search = EncodeUserText(page, typed.search, TypedField::TypedSearch);
   settings.replacement = EncodeUserText(page, typed.replacement, TypedField::TypedReplacement);
   settings.format = FormatAt(typed.formatIndex);
-  // One set of buffers serves every file of the run, on the run's thread.
-  auto buffers = std::make_shared<RunBuffers>();
-  StartWith([page, settings = std::move(settings), buffers, &sys](const std::string& path,
-                                                                   const FileProgress& progress) {
-    buffers->progress = progress;
-    ConvertFile(page, path, settings, *buffers, sys);
+  if (jobs == 0) jobs = DefaultJobs();
+  StartRows([page, settings = std::move(settings), &sys, jobs](const std::vector<std::string>& paths,
+                                                               const RowsProgress& progress,
+                                                               const RowFinished& finished) {
+    RunFilesInOrder(
+        page, paths, settings, RunMode::Convert, jobs,
+        [&](std::size_t row, const RowResult& result) {
+          if (result.failure) std::rethrow_exception(result.failure);
+          return finished(row);
+        },
+        sys, progress);
   });
 }
 
 void ConversionRun::StartWith(FileConversion convert) {
+  StartRows([convert = std::move(convert)](const std::vector<std::string>& paths, const RowsProgress& progress,
+                                           const RowFinished& finished) {
+    for (std::size_t row = 0; row < paths.size(); ++row) {
+      convert(paths[row], [&](std::uint64_t done, std::uint64_t total) { progress(row, done, total); });
+      if (!finished(row)) return;
+    }
+  });
+}
+
+void ConversionRun::StartRows(RowsConversion convert) {
   if (Running()) return;
   const auto paths = list_.Rows().Paths();
   rowsMarked_ = 0;

@@ -7,13 +7,15 @@
 //
 // A stop is asked for between files only: the file being converted always
 // reaches its own safe end (its new file complete and in place, or removed),
-// later rows stay "待命".
+// later rows stay "待命" and their files untouched (what was prepared for
+// them ahead, on other threads, is removed, never put in place).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AnsiCodePage.h"
 #include "FormCommands.h"
@@ -27,6 +29,15 @@ using FileProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 // Converts one file of a run, reporting progress as it goes; throws Failure.
 // Called on the run's thread.
 using FileConversion = std::function<void(const std::string& path, const FileProgress& progress)>;
+// How far row `row`'s file has come; may be called from several threads.
+using RowsProgress = std::function<void(std::size_t row, std::uint64_t done, std::uint64_t total)>;
+// Row `row` is done (its file in place); returns whether the run goes on.
+using RowFinished = std::function<bool(std::size_t row)>;
+// Converts a run's files, putting them in place in list order, calling
+// `finished` for each and ending early when it returns false; throws the
+// Failure that ends the run. Called on the run's thread.
+using RowsConversion =
+    std::function<void(const std::vector<std::string>& paths, const RowsProgress& progress, const RowFinished& finished)>;
 
 // What a window does for a run besides showing its rows.
 class RunView {
@@ -67,12 +78,16 @@ class ConversionRun {
 
   // 开始转换: with no rows, the notice "请导入文件"; otherwise the typed
   // texts in the code page (a character it lacks throws Failure before any
-  // file is touched) and a run over every row in order. Returns at once.
-  // Ignored while a run goes on.
-  void Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys = SystemCalls::Real());
-  // The same run with each file handed to `convert` (tests stand in a slow
-  // engine here).
+  // file is touched) and a run over every row in order, files prepared on
+  // `jobs` threads (one per processor unless given) and put in place in
+  // list order. Returns at once. Ignored while a run goes on.
+  void Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys = SystemCalls::Real(),
+             unsigned jobs = 0);
+  // The same run with each file handed to `convert`, one after the other
+  // (tests stand in a slow engine here).
   void StartWith(FileConversion convert);
+  // The same run over the rows' files by `convert`.
+  void StartRows(RowsConversion convert);
 
   // Esc or closing the window during a run: asks whether to stop (是/否) and
   // on Yes has the run stop after its current file. While the question is

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -229,6 +230,33 @@ TEST(RunFilesInOrder, OneBigFileOnSeveralThreadsAsOnOne) {
     }
     EXPECT_EQ(results[0].size(), results[1].size());
     EXPECT_TRUE(results[0] == results[1]) << results[0].substr(0, 200) << "\n" << results[1].substr(0, 200);
+  }
+}
+
+// A window shows the progress of the file being put in place: each report
+// names the row of the file it is about, whichever thread staged it.
+TEST(RunFilesInOrder, ProgressNamesTheRowOfItsFile) {
+  TempDir dir;
+  std::vector<std::string> paths = MakeFiles(dir, 6);
+  WriteFile(paths[3], std::string(std::size_t{3} << 20, 'a'));  // several pieces
+  const RunSettings toUtf8{"", "", ExportFormat::ExportUtf8};
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    std::mutex mutex;
+    // Per row: the bytes done at its last report, and its size as reported.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reported(paths.size());
+    RunFilesInOrder(
+        Gbk(), paths, toUtf8, RunMode::Preview, jobs, [](std::size_t, const RowResult& r) { return !r.failure; },
+        SystemCalls::Real(), [&](std::size_t row, std::uint64_t done, std::uint64_t all) {
+          const std::lock_guard lock(mutex);
+          ASSERT_LT(row, paths.size());
+          EXPECT_GE(done, reported[row].first) << row;
+          reported[row] = {done, all};
+        });
+    for (std::size_t row = 0; row < paths.size(); ++row) {
+      const auto size = static_cast<std::uint64_t>(std::filesystem::file_size(paths[row]));
+      EXPECT_EQ(reported[row], std::make_pair(size, size)) << row;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "CodePages.h"
 #include "Failure.h"
 #include "FakeList.h"
+#include "OneFile.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -438,21 +440,75 @@ INSTANTIATE_TEST_SUITE_P(
                       RealRunCase{"Utf8", 2, "\xD6\xD0\xB9\xFA", "\xE6\x96\x87\xE5\x9B\xBD"}),  // GBK -> UTF-8
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files prepared on several threads are still put in place in list order:
+// the first failure ends the run, and every later file stays as it was, with
+// nothing prepared for it left beside it.
 TEST(RealEngineRunTest, AMissingFileEndsTheRunAndLeavesLaterFilesUntouched) {
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    TempDir folder;
+    Strings paths;
+    std::set<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+      const std::string name = i == 10 ? "missing.txt" : "f" + std::to_string(i) + ".txt";
+      if (i != 10) {
+        WriteFile(folder / name, "a" + std::to_string(i));
+        names.insert(name);
+        if (i < 10) names.insert(name + ".bak");
+      }
+      paths.push_back(folder / name);
+    }
+    RunHarness harness(paths);
+
+    harness.run.Start(Gbk(), {u"a", u"b", 0}, SystemCalls::Real(), jobs);
+    ASSERT_TRUE(harness.RunToEnd());
+
+    Strings statuses(10, "OK");
+    statuses.resize(30, "待命");
+    EXPECT_EQ(harness.list.Statuses(), statuses);
+    EXPECT_EQ(ReadFile(folder / "f9.txt"), "b9");
+    for (int i = 11; i < 30; ++i) EXPECT_EQ(ReadFile(folder / ("f" + std::to_string(i) + ".txt")), "a" + std::to_string(i));
+    EXPECT_EQ(NamesInFolder(folder), names);
+    ASSERT_EQ(harness.dialogs.calls.size(), 1u);
+    EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+  }
+}
+
+// A stop on several threads: whenever it takes effect, the rows marked OK
+// are exactly the files put in place, in list order, and every later file is
+// untouched with nothing left beside it.
+TEST(RealEngineRunTest, AStopOnSeveralThreadsLeavesEveryLaterFileUntouched) {
   TempDir folder;
-  WriteFile(folder / "a.txt", "a");
-  WriteFile(folder / "c.txt", "c");
-  RunHarness harness({folder / "a.txt", folder / "missing.txt", folder / "c.txt"});
+  Strings paths;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFile(folder / name, "a");
+    paths.push_back(folder / name);
+  }
+  FakeList list;
+  FakeRunView view;
+  HookedDialogs dialogs;
+  dialogs.onQuestion = [] { return true; };
+  ConversionRun run(list, dialogs, view);
+  for (const std::string& path : paths) list.AddFileRow(path);
 
-  harness.run.Start(Gbk(), {u"a", u"b", 0});
-  ASSERT_TRUE(harness.RunToEnd());
+  run.Start(Gbk(), {u"a", u"b", 0}, SystemCalls::Real(), 4);
+  run.AskToStop();
+  ASSERT_TRUE(view.DeliverUntil(run, [&] { return !run.Running(); }));
 
-  EXPECT_EQ(harness.list.Statuses(), (Strings{"OK", "待命", "待命"}));
-  EXPECT_EQ(ReadFile(folder / "a.txt"), "b");
-  EXPECT_EQ(ReadFile(folder / "c.txt"), "c");
-  EXPECT_FALSE(Exists(folder / "c.txt.bak"));
-  ASSERT_EQ(harness.dialogs.calls.size(), 1u);
-  EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+  const Strings statuses = list.Statuses();
+  const auto done = static_cast<std::size_t>(std::count(statuses.begin(), statuses.end(), "OK"));
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    names.insert(name);
+    if (i < done) names.insert(name + ".bak");
+    EXPECT_EQ(statuses[i], i < done ? "OK" : "待命") << i;
+    EXPECT_EQ(ReadFile(folder / name), i < done ? "b" : "a") << i;
+  }
+  EXPECT_EQ(NamesInFolder(folder), names);
+  ASSERT_FALSE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.calls.back(), Notice(done == paths.size() ? std::string(kRunFinishedNotice) : StoppedNotice(done)));
 }
 
 TEST(RealEngineRunTest, ATypedCharacterOutsideTheCodePageIsRefusedBeforeAnyFile) {
