@@ -3,7 +3,7 @@
 # Asks dpkg first and touches apt only when a package is missing, so that a
 # second run costs a fraction of a second.
 set -eu
-packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+packages="build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libicu-dev qt6-base-dev libqt6network6 qt6-translations-l10n libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei fonts-noto-cjk fonts-wine
