@@ -20,6 +20,7 @@
 #include "Replacement.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
+#include "ProcessSetUp.h"
 #include "CodePages.h"
 #include "TempDir.h"
 #include "Wtf8.h"
@@ -304,11 +305,12 @@ TEST(ConvertAll, RealFileSizeLimitLeavesTheOriginalAtItsPath) {
   for (const RunSettings& settings : {kAToB, RunSettings{"x", "y", ExportFormat::ExportKeep}}) {
     TempDir dir;
     WriteFile(dir / "f", std::string(5000, 'a'));
-    // In a child, so the lowered limit and ignored signal stay there.
+    // In a child, so the lowered limit and the program's own set-up stay
+    // there; without that set-up, the limit would kill the child instead.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      SetUpProcess();
       rlimit limit{1000, 1000};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       const std::string expected = "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(EFBIG);
