@@ -17,6 +17,12 @@ namespace quennow {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+// Pieces converted on several threads are smaller: each piece held in
+// flight has its own text and output buffers, touched for the first time
+// (a page fault per 4 KiB) when the run starts; with 1 MiB pieces a 100 MB
+// conversion on two threads took twice the faults of one thread, with 4 MiB
+// pieces three times the system time.
+constexpr std::size_t kParallelPiece = kPiece / 4;
 
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
@@ -48,7 +54,7 @@ void ForEachPieceInto(SystemCalls& sys, const FileSite& site, const OpenedTextFi
 // ForEachPieceInto with every piece read to `buffer`.
 template <typename Piece>
 void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
-  if (buffer.size() < kPiece) buffer.resize(kPiece);
+  if (!file.held && buffer.size() < kPiece) buffer.resize(kPiece);
   ForEachPieceInto(sys, site, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
@@ -81,7 +87,9 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
 }  // namespace
 
 OpenedTextFile OpenForRun(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
-  if (buffers.read.size() < kPiece) buffers.read.resize(kPiece);
+  // Room, not size: memory is touched only as far as files fill it. Filling
+  // 1 MiB with zeros first cost a fifth of a run over one small file.
+  buffers.read.reserve(kPiece);
   return OpenTextFile(site, sys, &buffers.read);
 }
 
@@ -128,9 +136,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   }
 
   // A big file converted with nothing to replace: in pieces on several
-  // threads, written in order. This thread reads and writes, and counts as
-  // one of the threads the file may use: on two processors one worker
-  // converts while this one reads and writes (two workers besides it
+  // threads, written in order. This thread reads and writes, converts
+  // while it waits, and counts as one of the threads the file may use: on
+  // two processors one worker converts beside it (two workers besides it
   // measured slower there, every copy into and out of the page cache then
   // waiting on the others).
   const bool inPieces = converting && settings.search.empty() && !file.held && buffers.pieceJobs > 1 &&
@@ -138,7 +146,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   if (inPieces) {
     try {
       ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
-                              buffers.pieceJobs - 1, kPiece, writeOut);
+                              buffers.pieceJobs - 1, kParallelPiece, writeOut);
     } catch (const ConversionRefused& refused) {
       throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
     }
@@ -193,6 +201,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
   std::uint64_t textRead = 0;
   // The replacement searches each piece where it is read.
+  if (!file.held && !replacement && buffers.read.size() < kPiece) buffers.read.resize(kPiece);
   const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   try {
     ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {

@@ -73,9 +73,17 @@ class PieceWorkers : WorkerThreads {
     wanted_.notify_one();
   }
 
+  // Waits until `piece` is converted. Meanwhile the calling thread converts
+  // pieces still queued itself, rather than sit idle while the workers do.
   void WaitFor(const Piece& piece) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return piece.done; });
+    while (!piece.done) {
+      if (queue_.empty()) {
+        done_.wait(lock, [&] { return piece.done || !queue_.empty(); });
+      } else {
+        ConvertNext(lock);
+      }
+    }
   }
 
  private:
@@ -84,23 +92,28 @@ class PieceWorkers : WorkerThreads {
     for (;;) {
       wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      Piece* piece = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      try {
-        if (!piece->conversion) piece->conversion.emplace(page_, encoding_, toPage_);
-        piece->converted = &piece->conversion->Feed(piece->text.data(), piece->text.size(), true);
-      } catch (...) {
-        // Refused, or out of memory: the conversion on one thread then
-        // meets the same refusal or failure. What is left of this
-        // conversion's state is not used again.
-        piece->refused = true;
-        piece->conversion.reset();
-      }
-      lock.lock();
-      piece->done = true;
-      done_.notify_all();
+      ConvertNext(lock);
     }
+  }
+
+  // Converts the first queued piece, with `lock` held on entry and on return.
+  void ConvertNext(std::unique_lock<std::mutex>& lock) {
+    Piece* piece = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      if (!piece->conversion) piece->conversion.emplace(page_, encoding_, toPage_);
+      piece->converted = &piece->conversion->Feed(piece->text.data(), piece->text.size(), true);
+    } catch (...) {
+      // Refused, or out of memory: the conversion on one thread then
+      // meets the same refusal or failure. What is left of this
+      // conversion's state is not used again.
+      piece->refused = true;
+      piece->conversion.reset();
+    }
+    lock.lock();
+    piece->done = true;
+    done_.notify_all();
   }
 
   const AnsiCodePage& page_;
@@ -135,7 +148,8 @@ bool CanConvertInPieces(TextEncoding encoding) {
 void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bool toPage, SystemCalls& sys, int fd,
                              off_t from, off_t size, unsigned jobs, std::size_t piece,
                              const std::function<void(const char*, std::size_t)>& write) {
-  const std::size_t held = 2 * static_cast<std::size_t>(jobs);
+  // Two pieces for each thread converting, this one included.
+  const std::size_t held = 2 * (static_cast<std::size_t>(jobs) + 1);
   std::vector<std::unique_ptr<Piece>> pool;  // pieces whose buffers serve again
   std::deque<std::unique_ptr<Piece>> inFlight;
   bool refused = false;

@@ -28,9 +28,10 @@ bool CanConvertInPieces(TextEncoding encoding);
 
 // Converts the text of the open file `fd` from `from` to `size` (code page
 // to UTF-8 or UTF-8 to the code page, as StreamedConversion) on `jobs`
-// threads besides this one, which reads the pieces and hands the converted
-// bytes to write(data, size) in the text's order. Pieces are about `piece`
-// bytes; no more than twice `jobs` of them are held at once. A stretch of
+// threads besides this one, which reads the pieces, converts pieces too
+// while it waits for one, and hands the converted bytes to write(data, size)
+// in the text's order. Pieces are about `piece` bytes; no more than twice
+// `jobs` + 1 of them are held at once. A stretch of
 // code-page text without a place to cut goes through one conversion on this
 // thread. Throws ConversionRefused for the text's first bad place, exactly
 // as one StreamedConversion over the whole text does (a refused piece sends

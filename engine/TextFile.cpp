@@ -84,8 +84,9 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   opened.modified = ModificationOf(st);
   unsigned char head[3] = {};
   std::size_t headLength = 0;
-  if (hold != nullptr && st.st_size <= static_cast<off_t>(hold->size())) {
+  if (hold != nullptr && st.st_size <= static_cast<off_t>(std::max(hold->size(), hold->capacity()))) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (hold->size() < size) hold->resize(size);
     if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure(StreamReadText(path, 0, sys));
     opened.held = true;
     headLength = std::min<std::size_t>(size, 3);
