@@ -71,37 +71,18 @@ class Workers : WorkerThreads {
         pieceJobs_(pieceJobs),
         swept_(SweptFolders(paths, mode, sys)), rows_(paths.size()),
         earlier_(EarlierNamings(paths, sys)), ahead_(2 * static_cast<std::size_t>(jobs)) {
-    // The calling thread is one of the `jobs`: it stages rows too while the
-    // row it is to put in place is not ready (Take).
-    Start(jobs - 1, [this] { Work(); });
+    Start(jobs, [this] { Work(); });
   }
 
   // Stops the workers and waits for them; then the rows go, and with them
   // whatever was staged and not put in place (StagedFile's destructor).
   ~Workers() { Stop(); }
 
-  // Row i, once it is staged. While it is not, the calling thread stages
-  // the next row itself rather than wait: on few processors a thread that
-  // only waited and put files in place would leave one idle most of the
-  // time, and pay a wake-up for every file.
-  Row& Take(std::size_t i, RunBuffers& buffers) {
+  // Row i, once its worker is done with it.
+  Row& Take(std::size_t i) {
     std::unique_lock lock(mutex_);
-    while (!rows_[i].ready) {
-      if (NextMayStart()) {
-        StageNext(lock, buffers);
-      } else {
-        staged_.wait(lock, [&] { return rows_[i].ready || NextMayStart(); });
-      }
-    }
+    staged_.wait(lock, [&] { return rows_[i].ready; });
     return rows_[i];
-  }
-
-  // This worker's buffers, set up as every worker's are.
-  RunBuffers NewBuffers() const {
-    RunBuffers buffers;
-    buffers.pieceJobs = pieceJobs_;
-    buffers.sweptFolders = swept_;
-    return buffers;
   }
 
   // Row i is done (in place, reported): rows behind it may start.
@@ -131,25 +112,22 @@ class Workers : WorkerThreads {
   }
 
   void Work() {
-    RunBuffers buffers = NewBuffers();  // this worker's own, from file to file
+    RunBuffers buffers;  // this worker's own, from file to file
+    buffers.pieceJobs = pieceJobs_;
+    buffers.sweptFolders = swept_;
     std::unique_lock lock(mutex_);
     for (;;) {
       wanted_.wait(lock, [&] { return stopping_ || next_ >= rows_.size() || NextMayStart(); });
       if (stopping_ || next_ >= rows_.size()) return;
-      StageNext(lock, buffers);
+      const std::size_t i = next_++;
+      lock.unlock();
+      StageRow(page_, i, paths_[i], settings_, mode_, buffers, rows_[i], sys_, progress_);
+      lock.lock();
+      rows_[i].ready = true;
+      staged_.notify_all();
+      // The row taken may have been the one another worker waits behind.
+      wanted_.notify_all();
     }
-  }
-
-  // Stages the next row, with `lock` held on entry and on return.
-  void StageNext(std::unique_lock<std::mutex>& lock, RunBuffers& buffers) {
-    const std::size_t i = next_++;
-    lock.unlock();
-    StageRow(page_, i, paths_[i], settings_, mode_, buffers, rows_[i], sys_, progress_);
-    lock.lock();
-    rows_[i].ready = true;
-    staged_.notify_all();
-    // The row taken may have been the one another worker waits behind.
-    wanted_.notify_all();
   }
 
   const AnsiCodePage& page_;
@@ -206,9 +184,8 @@ void RunFilesInOrder(const AnsiCodePage& page, std::span<const std::string> path
     return;
   }
   Workers workers(page, paths, settings, mode, jobs, pieceJobs, sys, progress);
-  RunBuffers buffers = workers.NewBuffers();
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    Row& row = workers.Take(i, buffers);
+    Row& row = workers.Take(i);
     CommitRow(row, mode, settings.durable, sys);
     if (!rowDone(i, row.result)) return;
     workers.Finished(i);
