@@ -346,6 +346,9 @@ TEST(Form1RunTest, EscAnsweredYesStopsAfterTheCurrentFileAndLeavesTheRestUntouch
   RunningForm running(1);
   Win32Form& harness = *running.harness;
   ASSERT_TRUE(harness.sys.WaitUntilReached());
+  // Files are prepared on several threads: the held one may be reached
+  // before the first is in place. Once it is, the held file is the current.
+  ASSERT_TRUE(PumpUntil([&] { return harness.Column(1)[0] == L"OK"; }));
   harness.dialogs.answers.push_back(true);
   // Esc, as the dialog navigation sends it.
   ::SendMessageW(harness.form.Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

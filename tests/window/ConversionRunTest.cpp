@@ -240,6 +240,9 @@ TEST(RunningWindowTest, EscAnsweredYesStopsAfterTheCurrentFileAndLeavesTheRestUn
   harness.sys.Hold(window.paths[1]);
   harness.Click("Button1");
   ASSERT_TRUE(harness.sys.WaitUntilReached());
+  // Files are prepared on several threads: the held one may be reached
+  // before the first is in place. Once it is, the held file is the current.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return harness.Statuses()[0] == QStringLiteral("OK"); }));
 
   harness.dialogs.answers.push_back(true);
   // Esc in an edit box reaches the window.
