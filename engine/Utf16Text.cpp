@@ -69,7 +69,8 @@ void AppendUtf16AsAnsi(const AnsiCodePage& page, const char* text, std::size_t s
     if (taken == 1) {
       const EncodeStep& step = t.encode[c];
       if (!step.mapped) refuse();
-      out.append(step.bytes, step.length);
+      char bytes[4];
+      out.append(bytes, step.WriteTo(bytes));
       return;
     }
     const char16_t pair[2] = {UnitAt(text, first), UnitAt(text, first + 1)};
