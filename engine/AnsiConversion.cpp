@@ -379,6 +379,29 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
   return o;
 }
 
+// Utf8TextToAnsi on GB18030, where a two-byte form may become four bytes:
+// not in place, and not into a buffer of twice the text's size either
+// (filling that cost four times the conversion, BM_Utf8ToGb18030), but a
+// piece at a time through a buffer that stays in the cache.
+ByteText Utf8TextToFourBytePage(const AnsiCodePage& page, const ByteText& text) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::size_t n = text.size();
+  ByteText out;
+  out.reserve(n + n / 4);
+  ByteText piece;
+  TextPosition position;
+  std::size_t at = 0;
+  while (at < n) {
+    const std::size_t length = std::min(kPiece, n - at);
+    const std::size_t taken = Utf8PieceToAnsi(page, text.data() + at, length, at + length == n, position, piece);
+    position = AdvanceAnsi(position, page.LeadBytes(), piece.data(), piece.size());
+    out += piece;
+    CheckTextLength(out.size());
+    at += taken;
+  }
+  return out;
+}
+
 }  // namespace
 
 ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
@@ -392,9 +415,8 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
   // never overtaking the part still to be read: no second buffer of the
   // text's size is allocated and touched, which is most of the cost of a
   // large file.
-  // On GB18030 a two-byte form may become four bytes: never in place, and
-  // still at most twice the input.
-  const bool inPlace = t.asciiIsIdentity && !t.leadBytes.FourByteForms();
+  if (t.leadBytes.FourByteForms()) return Utf8TextToFourBytePage(page, text);
+  const bool inPlace = t.asciiIsIdentity;
   ByteText separate;
   if (!inPlace) separate.resize(2 * n);
   char* const begin = inPlace ? text.data() : separate.data();
