@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FailureText.h"
+#include "CodePages.h"
 #include "FaultySystemCalls.h"
 #include "CliInProcess.h"
 #include "TempDir.h"
@@ -145,6 +146,7 @@ TEST(Cli, CodePageOption) {
 // goes to UTF-8 and back byte for byte, and a digit or a character beyond
 // U+FFFF is found only as a whole character.
 TEST(Cli, Gb18030CodePage) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
   TempDir dir;
   const std::string gb = Hex("81 30 81 30 30 D6 D0 95 32 82 36 0A");
   WriteFile(dir / "f", gb);
@@ -164,6 +166,7 @@ TEST(Cli, Gb18030CodePage) {
 
 // 84 31 95 33 is GB18030's mark: read as one and dropped, as the UTF-8 mark is.
 TEST(Cli, Gb18030Mark) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
   TempDir dir;
   WriteFile(dir / "f", Hex("84 31 95 33 D6 D0"));
   const CliResult r = Cli({"--codepage", "54936", "-e", "utf8", dir / "f"});
@@ -174,6 +177,7 @@ TEST(Cli, Gb18030Mark) {
 // Read as GBK, a GB18030 file is refused with the switch that reads it; a
 // file that neither reads is refused as before.
 TEST(Cli, Gb18030FileUnderGbkNamesTheSwitch) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
   TempDir dir;
   WriteFile(dir / "gb", Hex("D6 D0 0A 81 30 81 30"));
   WriteFile(dir / "bad", Hex("D6 D0 0A 81 30 41"));

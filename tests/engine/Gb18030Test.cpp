@@ -14,6 +14,7 @@
 #include "Replacement.h"
 #include "TempDir.h"
 #include "UserText.h"
+#include "Utf16Text.h"
 #include "Wtf8.h"
 
 namespace quennow {
@@ -21,6 +22,22 @@ namespace {
 
 using testing::Gb18030;
 using testing::ToHex;
+
+// Every test here needs the page, which Wine lacks.
+class Gb18030Page : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
+  }
+};
+
+template <typename Case>
+class Gb18030Cases : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
+  }
+};
 
 // The converter's decoding of exactly these bytes as one code point, or
 // nothing when they are no character.
@@ -40,7 +57,7 @@ std::string FourBytes(std::uint32_t number) {
 // Every byte, pair and four-byte form of the Basic Multilingual Plane, and
 // the supplementary forms at a stride, read as the converter reads them (or
 // refused where it finds no character), and written back as it writes them.
-TEST(Gb18030, AgreesWithTheSystemConverterOnEveryForm) {
+TEST_F(Gb18030Page, AgreesWithTheSystemConverterOnEveryForm) {
   int characters = 0;
   auto check = [&](const std::string& bytes) {
     const std::u16string unit = ReferenceCharacter(bytes);
@@ -72,7 +89,7 @@ TEST(Gb18030, AgreesWithTheSystemConverterOnEveryForm) {
 
 // Every unit the plane holds outside the surrogates is written as the
 // converter writes it, by the tables (many of them in four bytes).
-TEST(Gb18030, WritesEveryUnitAsTheSystemConverter) {
+TEST_F(Gb18030Page, WritesEveryUnitAsTheSystemConverter) {
   for (char32_t c = 0x80; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const auto written = testing::ReferenceEncode(Gb18030(), std::u16string(1, static_cast<char16_t>(c)));
@@ -89,7 +106,7 @@ struct FormCase {
   std::string utf8;
 };
 
-class Gb18030Forms : public ::testing::TestWithParam<FormCase> {};
+class Gb18030Forms : public Gb18030Cases<FormCase> {};
 
 TEST_P(Gb18030Forms, ConvertBothWays) {
   const FormCase& c = GetParam();
@@ -98,6 +115,12 @@ TEST_P(Gb18030Forms, ConvertBothWays) {
   // Between other text, which must come through unchanged around it.
   EXPECT_EQ(ToHex(AnsiTextToUtf8(Gb18030(), "a" + c.bytes + "\xD6\xD0z")), ToHex("a" + c.utf8 + "\xE4\xB8\xADz"));
   EXPECT_EQ(ToHex(Utf8TextToAnsi(Gb18030(), "a" + c.utf8 + "\xE4\xB8\xADz")), ToHex("a" + c.bytes + "\xD6\xD0z"));
+  // UTF-16 both ways, a character beyond U+FFFF as its surrogate pair.
+  const auto units = Utf16FromUtf8(c.utf8, LoneSurrogates::Refused);
+  ASSERT_TRUE(units.has_value());
+  const std::string utf16(reinterpret_cast<const char*>(units->data()), units->size() * 2);
+  EXPECT_EQ(ToHex(AnsiTextToUtf16Le(Gb18030(), c.bytes)), ToHex(utf16));
+  EXPECT_EQ(ToHex(Utf16LeToAnsi(Gb18030(), utf16)), ToHex(c.bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +142,7 @@ struct RefusalCase {
   const char* message;
 };
 
-class Gb18030Refusals : public ::testing::TestWithParam<RefusalCase> {};
+class Gb18030Refusals : public Gb18030Cases<RefusalCase> {};
 
 TEST_P(Gb18030Refusals, NameTheBytesAndWhereTheyAre) {
   const RefusalCase& c = GetParam();
@@ -164,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A text of every kind of character, converted in pieces of every length
 // from 1 to 9 bytes, gives what the whole-text conversion gives, both ways;
 // so does a cut-short four-byte form at its end.
-TEST(Gb18030, PiecesConvertAsTheWholeText) {
+TEST_F(Gb18030Page, PiecesConvertAsTheWholeText) {
   const std::string text = "a\x81\x30\x81\x30\xD6\xD0\x90\x30\x81\x30z\r\n\x84\x31\x95\x33\xE3\x32\x9A\x35\x80";
   for (const std::string& gb : {text.substr(0, text.size() - 1), text, std::string(text) + "\x81\x30\x81"}) {
     for (char length = 1; length <= 9; ++length) {
@@ -186,7 +209,7 @@ struct SearchCase {
   std::string replaced;  // the text with "#" for each occurrence
 };
 
-class Gb18030Search : public ::testing::TestWithParam<SearchCase> {};
+class Gb18030Search : public Gb18030Cases<SearchCase> {};
 
 TEST_P(Gb18030Search, MatchesWholeCharactersOnly) {
   const SearchCase& c = GetParam();
@@ -224,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A long run of four-byte characters with a digit every few bytes: every
 // cut of the pieces gives the whole-text result, and no occurrence inside.
-TEST(Gb18030, SearchInLongRunsMatchesTheWholeText) {
+TEST_F(Gb18030Page, SearchInLongRunsMatchesTheWholeText) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += i % 7 == 0 ? std::string("0") : FourBytes(static_cast<std::uint32_t>(i * 13));
   std::string expected;
