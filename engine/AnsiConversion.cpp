@@ -65,8 +65,9 @@ struct NoBlocks {
 // SupplementaryStep, and returns false to stop before the character is
 // taken; the walk returns where it stopped (end when done). With `more`,
 // the text goes on behind `end`: a lead byte just in front of it, or the
-// start of a four-byte character it cuts, is not taken (the walk stops there). `blocks` may convert a stretch of
-// characters first, wherever the walk is, and returns where it got to.
+// start of a four-byte character it cuts, is not taken (the walk stops
+// there). `blocks` may convert a stretch of characters first, wherever the
+// walk is, and returns where it got to.
 template <typename AsciiRunFn, typename StepFn, typename BlocksFn = NoBlocks>
 std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
                          AsciiRunFn ascii, StepFn visit, bool more = false, BlocksFn blocks = {}) {
