@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <random>
 #include <string>
 
 #include "AnsiConversion.h"
@@ -106,6 +109,9 @@ struct FormCase {
   std::string utf8;
 };
 
+// Failures name the case, not its bytes in memory.
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
 class Gb18030Forms : public Gb18030Cases<FormCase> {};
 
 TEST_P(Gb18030Forms, ConvertBothWays) {
@@ -141,6 +147,9 @@ struct RefusalCase {
   bool toPage;
   const char* message;
 };
+
+// Failures name the case, not its bytes in memory.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Gb18030Refusals : public Gb18030Cases<RefusalCase> {};
 
@@ -209,6 +218,9 @@ struct SearchCase {
   std::string replaced;  // the text with "#" for each occurrence
 };
 
+// Failures name the case, not its bytes in memory.
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 class Gb18030Search : public Gb18030Cases<SearchCase> {};
 
 TEST_P(Gb18030Search, MatchesWholeCharactersOnly) {
@@ -244,6 +256,48 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"SearchEndsInsideACharacter", "\x81\x30\x81\x30", "\x81\x30", "\x81\x30\x81\x30"},
         SearchCase{"NulEndsTheSearch", std::string("0\0" "0", 3), "0", std::string("#\0" "0", 3)}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+// The rule written out literally: walk the characters from the end of the
+// last occurrence; an occurrence starts at one where the search text
+// matches in front of the first NUL.
+std::string LiteralReplace(const std::string& text, const std::string& search, const std::string& replacement) {
+  const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t region = std::min(text.find('\0'), text.size());
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < region;) {
+    if (at + search.size() <= region && text.compare(at, search.size(), search) == 0) {
+      out += text.substr(copied, at - copied) + replacement;
+      at = copied = at + search.size();
+      continue;
+    }
+    at += Gb18030().LeadBytes().CharacterLength(u + at, text.size() - at);
+  }
+  return out + text.substr(copied);
+}
+
+// Random texts of characters, their parts and NULs, searched for whole
+// characters: the search, whole and in pieces, finds what the literal rule finds.
+TEST_F(Gb18030Page, SearchAgreesWithTheLiteralRule) {
+  const std::string parts[] = {"0", "a", "\x81\x30\x81\x30", "\x81\x30", "\x81", "\xD6\xD0", "\xA1\x81",
+                               "\x30\x81", std::string(1, '\0'), "\x95\x32\x82\x36"};
+  const std::string needles[] = {"0", "00", "\x81\x30\x81\x30", "0\x81\x30\x81\x30", "\xD6\xD0",
+                                 "\x81\x30\x81\x30\x81\x30\x81\x30", "a\xD6\xD0"};
+  std::mt19937 random(18030);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) text += parts[random() % (round % 3 == 0 ? 10 : 8)];
+    const std::string& search = needles[random() % 7];
+    const std::string expected = LiteralReplace(text, search, "#");
+    ASSERT_EQ(ToHex(ReplaceAll(Gb18030().LeadBytes(), text, search, "#")), ToHex(expected))
+        << ToHex(text) << " / " << ToHex(search);
+    const std::string cuts = {static_cast<char>(1 + random() % 9), static_cast<char>(1 + random() % 9)};
+    const auto streamed = testing::StreamedReplace(Gb18030(), text, TextEncoding::CodePage, search, "#", cuts);
+    ASSERT_TRUE(streamed.has_value());
+    ASSERT_EQ(ToHex(*streamed), ToHex(expected)) << ToHex(text) << " / " << ToHex(search);
+  }
+}
 
 // A long run of four-byte characters with a digit every few bytes: every
 // cut of the pieces gives the whole-text result, and no occurrence inside.
