@@ -85,10 +85,12 @@ struct EncodeStep {
   // Writes the bytes to `out` (room for four); returns how many.
   std::size_t WriteTo(char* out) const;
 };
+
 inline std::size_t EncodeStep::WriteTo(char* out) const {
   if (length == 4) [[unlikely]] {
-    FourByteFormOf(static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[1])) << 8,
-                   out);
+    const auto low = static_cast<std::uint8_t>(bytes[0]);
+    const auto high = static_cast<std::uint8_t>(bytes[1]);
+    FourByteFormOf(low | static_cast<std::uint32_t>(high) << 8, out);
     return 4;
   }
   out[0] = bytes[0];
