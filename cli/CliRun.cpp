@@ -35,7 +35,8 @@ constexpr const char* kHelp =
     "  -r, --replace TEXT   text put in its place (UTF-8); needs -f\n"
     "  -e, --export FORMAT  keep (default); gbk (also cp936): UTF-8 and UTF-16 files\n"
     "                       to the code page; utf8 (also utf-8): the others to UTF-8\n"
-    "      --codepage N     the code page of non-UTF-8 files (default 936, GBK)\n"
+    "      --codepage N     the code page of non-UTF-8 files (default 936, GBK;\n"
+    "                       54936: GB18030)\n"
     "      --unmarked-codepage\n"
     "                       take every file without a byte-order mark as code-page\n"
     "                       text, even when it reads as UTF-8\n"
@@ -120,7 +121,9 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options) {
 
 const char* EncodingName(TextEncoding encoding, MarkKind mark, int codePage) {
   switch (encoding) {
-    case TextEncoding::CodePage: return codePage == 936 ? "GBK" : "code page";
+    case TextEncoding::CodePage:
+      if (codePage == kGb18030CodePage) return mark == MarkKind::MarkGb18030 ? "GB18030 with mark" : "GB18030";
+      return codePage == 936 ? "GBK" : "code page";
     case TextEncoding::Utf8: return mark == MarkKind::MarkUtf8 ? "UTF-8 with mark" : "UTF-8";
     case TextEncoding::Utf16Le: return "UTF-16";
   }

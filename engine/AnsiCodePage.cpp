@@ -46,8 +46,29 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
     if (!t.leadBytes.Contains(static_cast<unsigned char>(b))) continue;
     for (int second = 0; second < 256; ++second) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
-      t.pairs[t.leadIndex[b] * 256u + second] = StepOf(c.DecodeFirst(pair, 2));
+      DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + second];
+      if (t.leadBytes.FourByteForms() && IsFourByteDigit(static_cast<unsigned char>(second))) {
+        step.lengths = DecodeStep::kFourByteStart;
+      } else {
+        step = StepOf(c.DecodeFirst(pair, 2));
+      }
     }
+  }
+}
+
+// The four-byte forms of the Basic Multilingual Plane, as the converter reads
+// each on its own.
+void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
+  if (!t.leadBytes.FourByteForms()) return;
+  t.fourBytes = std::make_unique<DecodeStep[]>(kFourByteBmpCount);
+  for (std::uint32_t number = 0; number < kFourByteBmpCount; ++number) {
+    char form[4];
+    FourByteFormOf(number, form);
+    DecodeStep& step = t.fourBytes[number];
+    step = StepOf(c.DecodeFirst(form, 4));
+    // Bytes the converter does not take whole are no character here: the
+    // walk steps over four bytes or stops.
+    if (step.Consumed() != 4) step.lengths = DecodeStep::kNoCharacter | 4 << 4;
   }
 }
 
@@ -58,10 +79,19 @@ void BuildEncoding(CodePageConverter& c, CodePageTables& t) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;  // only convertible in context
     const char16_t unit = static_cast<char16_t>(u);
     EncodeStep& step = t.encode[u];
-    if (c.EncodeExactly(std::u16string_view(&unit, 1), bytes) && bytes.size() <= 2) {
+    const bool exact = c.EncodeExactly(std::u16string_view(&unit, 1), bytes);
+    const auto* form = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (exact && bytes.size() <= 2) {
       step.length = static_cast<std::uint8_t>(bytes.size());
       step.bytes[0] = bytes[0];
       step.bytes[1] = bytes.size() == 2 ? bytes[1] : '\0';
+      step.mapped = true;
+    } else if (exact && t.leadBytes.FourByteForms() && bytes.size() == 4 && IsFourByteForm(form) &&
+               FourByteNumber(form) < kFourByteBmpCount) {
+      const std::uint32_t number = FourByteNumber(form);
+      step.length = 4;
+      step.bytes[0] = static_cast<char>(number & 0xFF);
+      step.bytes[1] = static_cast<char>(number >> 8);
       step.mapped = true;
     } else {
       step.length = 1;
@@ -85,6 +115,7 @@ AnsiCodePage AnsiCodePage::Open(int number) {
   t.number = number;
   t.converterName = state->converter.Name();
   FindLeadBytes(state->converter, t);
+  if (number == kGb18030CodePage) t.leadBytes.SetFourByteForms();
   return AnsiCodePage(std::move(state));
 }
 
@@ -96,6 +127,7 @@ const CodePageTables& AnsiCodePage::Tables() const {
     {
       const std::lock_guard lock(state_->converterMutex);
       BuildDecoding(state_->converter, t);
+      BuildFourByteDecoding(state_->converter, t);
       BuildEncoding(state_->converter, t);
     }
     bool identity = true;

@@ -1,5 +1,6 @@
 #pragma once
-// A code page of the "ANSI" kind (single- or double-byte), its lead bytes, and
+// A code page of the "ANSI" kind (single- or double-byte, or GB18030, which
+// adds four-byte characters: FourByteForm.h), its lead bytes, and
 // lookup tables built once from the system's converter (CodePageConverter.h:
 // ICU on Linux, the Win32 API on Windows) so that conversions need no
 // converter call per character. The converter stays the authority: every
@@ -18,18 +19,39 @@
 
 #include "ByteText.h"
 #include "CodePageConverter.h"
+#include "FourByteForm.h"
 
 namespace quennow {
 
-// The byte values that begin a double-byte character; empty for single-byte pages.
+// The byte values that begin a double-byte character; empty for single-byte
+// pages. On GB18030 (FourByteForms) a lead byte followed by a digit (30..39)
+// begins a four-byte character instead.
 class AnsiLeadByteSet {
  public:
   bool Contains(unsigned char b) const { return flags_[b]; }
   void Add(unsigned char b) { flags_[b] = true; }
   bool Empty() const;
+  bool FourByteForms() const { return fourByteForms_; }
+  void SetFourByteForms() { fourByteForms_ = true; }
+
+  // The bytes of the character that begins at s[0], of `left` >= 1 bytes
+  // from there: 1, 2, or 4 for a lead byte and a digit (whether or not the
+  // rest follows: the two bytes are no shorter character). Looks at s[1]
+  // only for a lead byte, and only where left >= 2; a lead byte at the end
+  // is a character of its own. May exceed `left`.
+  std::size_t CharacterLength(const unsigned char* s, std::size_t left) const {
+    if (!flags_[s[0]] || left < 2) return 1;
+    return fourByteForms_ && s[1] >= 0x30 && s[1] <= 0x39 ? 4 : 2;
+  }
+  // The same where more bytes may follow the `left` ones: a lead byte last
+  // begins a character of two or more bytes.
+  std::size_t CharacterLengthGoingOn(const unsigned char* s, std::size_t left) const {
+    return left == 1 && flags_[s[0]] ? 2 : CharacterLength(s, left);
+  }
 
  private:
   std::array<bool, 256> flags_{};
+  bool fourByteForms_ = false;
 };
 
 // How the converter decodes the sequence starting at one position: the bytes
@@ -38,6 +60,10 @@ class AnsiLeadByteSet {
 // the processor's near caches and one move writes the UTF-8 form.
 struct DecodeStep {
   static constexpr std::uint8_t kNoCharacter = 0x80;
+  // The pair entry of a lead byte and a digit on GB18030: a four-byte
+  // character begins (no character as a pair, so that the vector loops
+  // leave it to the scalar walk).
+  static constexpr std::uint8_t kFourByteStart = kNoCharacter | 4 << 4;
 
   char utf8[3] = {};
   // kNoCharacter when the bytes are no character of the page (the converter
@@ -51,10 +77,27 @@ struct DecodeStep {
 
 // What the converter writes for one UTF-16 unit (outside the surrogates).
 struct EncodeStep {
-  std::uint8_t length = 0;  // 1 or 2
+  std::uint8_t length = 0;  // 1, 2, or 4 for a four-byte form (GB18030)
   bool mapped = false;      // false where the page lacks the character and "?" stands in
+  // The bytes; for a four-byte form its number (FourByteForm.h), low byte first.
   char bytes[2] = {};
+
+  // Writes the bytes to `out` (room for four); returns how many.
+  std::size_t WriteTo(char* out) const;
 };
+
+inline std::size_t EncodeStep::WriteTo(char* out) const {
+  if (length == 4) [[unlikely]] {
+    const auto low = static_cast<std::uint8_t>(bytes[0]);
+    const auto high = static_cast<std::uint8_t>(bytes[1]);
+    FourByteFormOf(low | static_cast<std::uint32_t>(high) << 8, out);
+    return 4;
+  }
+  out[0] = bytes[0];
+  if (length == 2) out[1] = bytes[1];
+  return length;
+}
+
 // The vector loops gather these as 32-bit words: length, mapped, bytes.
 static_assert(sizeof(EncodeStep) == 4 && offsetof(EncodeStep, mapped) == 1 && offsetof(EncodeStep, bytes) == 2);
 static_assert(sizeof(DecodeStep) == 4 && offsetof(DecodeStep, lengths) == 3);
@@ -79,6 +122,9 @@ struct CodePageTables {
   std::uint8_t firstLead = 0;
   std::uint8_t lastLead = 0;
   std::unique_ptr<DecodeStep[]> pairs;
+  // GB18030: the decoding of the four-byte forms numbered below
+  // kFourByteBmpCount (consumed is 4); empty on other pages.
+  std::unique_ptr<DecodeStep[]> fourBytes;
   // For every unit; surrogate halves have length 0 (a pair goes to EncodeExactly).
   std::unique_ptr<EncodeStep[]> encode;
 };
@@ -87,8 +133,9 @@ class AnsiCodePage {
  public:
   // Opens the system's converter for the page (on Linux ICU's
   // "windows-<number>", "windows-936-2000" for 936, the unambiguous name of
-  // Microsoft's table). Throws Failure when the system lacks it or it needs
-  // more than two bytes for a character.
+  // Microsoft's table, and "gb18030" for 54936). Throws Failure when the
+  // system lacks it or it needs more than two bytes for a character (but
+  // for GB18030's four-byte forms).
   static AnsiCodePage Open(int number);
 
   int Number() const { return state_->tables.number; }

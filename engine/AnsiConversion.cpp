@@ -7,6 +7,7 @@
 
 #include "ConversionBlocks.h"
 #include "ConversionRefusal.h"
+#include "FourByteForm.h"
 #include "SystemCalls.h"
 #include "Utf8Form.h"
 #include "UserText.h"
@@ -28,6 +29,31 @@ std::size_t AsciiRun(const unsigned char* s, std::size_t i, std::size_t n) {
   return i - start;
 }
 
+// A step for a character beyond U+FFFF (a four-byte form of GB18030): its
+// UTF-8 form has four bytes, one more than a DecodeStep holds. The walk's
+// visitors take either.
+struct SupplementaryStep {
+  char utf8[4] = {};
+  unsigned Utf8Length() const { return 4; }
+  bool NoCharacter() const { return false; }
+};
+
+// Hands the four-byte character of GB18030 that begins at s[i] (a lead byte
+// and a digit; `left` bytes from there) to `visit`, or, where those bytes
+// are no character, a step that says so. Returns what `visit` returns.
+template <typename StepFn>
+bool VisitFourBytes(const CodePageTables& t, const unsigned char* s, std::size_t i, std::size_t left, StepFn& visit) {
+  static constexpr DecodeStep kNone{{}, DecodeStep::kNoCharacter | 4 << 4};
+  if (left < 4 || !IsFourByteForm(s + i)) return visit(i, kNone);
+  const std::uint32_t number = FourByteNumber(s + i);
+  if (number < kFourByteBmpCount) return visit(i, t.fourBytes[number]);
+  const char32_t c = SupplementaryOfNumber(number);
+  if (c == 0) return visit(i, kNone);
+  SupplementaryStep step;
+  EncodeSupplementaryUtf8(c, step.utf8);
+  return visit(i, step);
+}
+
 // Stands for the vector loops where there are none: takes nothing.
 struct NoBlocks {
   std::size_t operator()(std::size_t at) const { return at; }
@@ -35,11 +61,13 @@ struct NoBlocks {
 
 // Walks s[from..end) character by character as the converter would, handing
 // each step's table entry and the position of its character to `visit`;
-// ASCII runs go to `ascii` whole. `visit` returns false to stop before the
-// character is taken; the walk returns where it stopped (end when done).
-// With `more`, the text goes on behind `end`: a lead byte just in front of
-// it is not taken (the walk stops there). `blocks` may convert a stretch of
-// characters first, wherever the walk is, and returns where it got to.
+// ASCII runs go to `ascii` whole. `visit` takes a DecodeStep or a
+// SupplementaryStep, and returns false to stop before the character is
+// taken; the walk returns where it stopped (end when done). With `more`,
+// the text goes on behind `end`: a lead byte just in front of it, or the
+// start of a four-byte character it cuts, is not taken (the walk stops
+// there). `blocks` may convert a stretch of characters first, wherever the
+// walk is, and returns where it got to.
 template <typename AsciiRunFn, typename StepFn, typename BlocksFn = NoBlocks>
 std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::size_t from, std::size_t end,
                          AsciiRunFn ascii, StepFn visit, bool more = false, BlocksFn blocks = {}) {
@@ -68,6 +96,12 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
       i += 1;
     } else {
       const DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + s[i + 1]];
+      if (step.lengths == DecodeStep::kFourByteStart) [[unlikely]] {
+        if (more && end - i < 4) return i;
+        if (!VisitFourBytes(t, s, i, end - i, visit)) return i;
+        i += 4;
+        continue;
+      }
       if (!visit(i, step)) return i;
       i += 2;
       if (step.Consumed() != 2) [[unlikely]] {
@@ -115,7 +149,7 @@ std::size_t ConvertIntoNewText(const CodePageTables& t, const unsigned char* s, 
       CheckTextLength(out.size());
     }
   };
-  const auto visit = [&](std::size_t, const DecodeStep& step) {
+  const auto visit = [&](std::size_t, const auto& step) {
     if (step.NoCharacter()) [[unlikely]] return false;
     // One four-byte move; the byte after the form is overwritten next.
     std::memcpy(block + used, &step, sizeof step);
@@ -154,7 +188,8 @@ PairsToUtf8Fn PairsToUtf8For(VectorForm form, const CodePageTables& t) {
 }
 
 FormsToAnsiFn FormsToAnsiFor(VectorForm form, const CodePageTables& t) {
-  if (!t.asciiIsIdentity || !VectorFormSupported(form)) return nullptr;
+  // The loops write one or two bytes per character, not GB18030's four.
+  if (!t.asciiIsIdentity || t.leadBytes.FourByteForms() || !VectorFormSupported(form)) return nullptr;
 #if defined(__x86_64__) && defined(__SSE2__)
   // An AVX2 loop (a gather of eight entries per 24 bytes) measured slower
   // than this one, whose loads of single entries run side by side anyway.
@@ -177,9 +212,11 @@ std::size_t ConvertIntoNewTextWith(VectorForm form, const CodePageTables& t, con
                                   const ByteText& converted, TextPosition start = {}) {
   // A lead byte is shown with the byte it could not pair with (81 30 is how
   // a GB18030 four-byte character starts), unless that is a control such as
-  // a line feed: the lone lead byte is then all there is to see.
+  // a line feed: the lone lead byte is then all there is to see. On GB18030
+  // a whole four-byte form that is no character is shown whole.
   const bool paired = t.leadBytes.Contains(s[at]) && at + 1 < end && s[at + 1] >= 0x20 && s[at + 1] != 0x7F;
-  const std::size_t n = paired ? 2 : 1;
+  const bool fourBytes = paired && t.leadBytes.FourByteForms() && end - at >= 4 && IsFourByteForm(s + at);
+  const std::size_t n = fourBytes ? 4 : paired ? 2 : 1;
   throw ConversionRefused((n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) + " " +
                           AtPosition(Continued(start, PositionAfterUtf8(converted.data(), converted.size()))) +
                           (n == 1 ? " is" : " are") + " no character of code page " + std::to_string(t.number));
@@ -220,12 +257,12 @@ ByteText AnsiTextToUtf8(const AnsiCodePage& page, ByteText text) {
         std::memmove(d + written, d + at, run);
         written += run;
       },
-      [&](std::size_t at, const DecodeStep& step) {
+      [&](std::size_t at, const auto& step) {
         if (step.NoCharacter()) [[unlikely]] {
           refused = true;
           return false;
         }
-        // The four bytes written must end before the character's second byte.
+        // The bytes written must end before the character's second byte.
         if (written + sizeof step > at + 1) return false;
         std::memcpy(d + written, &step, sizeof step);
         written += step.Utf8Length();
@@ -314,9 +351,14 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
     const int taken = b >= 0xF0 ? 0 : DecodeUtf8Unit(s, i, n, unit);
     if (taken == 0 || b < 0xC0 || unit < kLeast[taken] || (unit >= 0xD800 && unit <= 0xDFFF)) [[unlikely]] {
       if (StrictUtf8Length(s, i, n) == 4) {
-        // A character beyond U+FFFF, which no code page of this kind holds.
-        refuseCharacter(static_cast<char32_t>(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
-                                              ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F)));
+        const auto c = static_cast<char32_t>(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
+                                             ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F));
+        // A character beyond U+FFFF: only GB18030 holds them, in order.
+        if (!t.leadBytes.FourByteForms()) refuseCharacter(c);
+        FourByteFormOf(kFourByteSupplementaryStart + (c - 0x10000), o);
+        o += 4;
+        i += 4;
+        continue;
       }
       if (b == 0xED && taken == 3) refuse(CharacterName(unit), "is a surrogate half");
       // A first byte is shown with the continuation bytes behind it; a lone
@@ -332,12 +374,33 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
     if (!step.mapped) refuseCharacter(unit);
     i += static_cast<std::size_t>(taken);
     // Exactly the unit's bytes: in place, the byte behind them may be unread.
-    o[0] = step.bytes[0];
-    if (step.length == 2) o[1] = step.bytes[1];
-    o += step.length;
+    o += step.WriteTo(o);
   }
   *read = i;
   return o;
+}
+
+// Utf8TextToAnsi on GB18030, where a two-byte form may become four bytes:
+// not in place, and not into a buffer of twice the text's size either
+// (filling that cost four times the conversion, BM_Utf8ToGb18030), but a
+// piece at a time through a buffer that stays in the cache.
+ByteText Utf8TextToFourBytePage(const AnsiCodePage& page, const ByteText& text) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::size_t n = text.size();
+  ByteText out;
+  out.reserve(n + n / 4);
+  ByteText piece;
+  TextPosition position;
+  std::size_t at = 0;
+  while (at < n) {
+    const std::size_t length = std::min(kPiece, n - at);
+    const std::size_t taken = Utf8PieceToAnsi(page, text.data() + at, length, at + length == n, position, piece);
+    position = AdvanceAnsi(position, page.LeadBytes(), piece.data(), piece.size());
+    out += piece;
+    CheckTextLength(out.size());
+    at += taken;
+  }
+  return out;
 }
 
 }  // namespace
@@ -353,6 +416,7 @@ ByteText Utf8TextToAnsi(const AnsiCodePage& page, ByteText text) {
   // never overtaking the part still to be read: no second buffer of the
   // text's size is allocated and touched, which is most of the cost of a
   // large file.
+  if (t.leadBytes.FourByteForms()) return Utf8TextToFourBytePage(page, text);
   const bool inPlace = t.asciiIsIdentity;
   ByteText separate;
   if (!inPlace) separate.resize(2 * n);
@@ -371,8 +435,12 @@ std::size_t AnsiPieceToUtf8(const AnsiCodePage& page, const char* piece, std::si
   out.clear();
   const std::size_t stopped = ConvertIntoNewTextWith(form, t, s, 0, n, out, !last);
   if (stopped == n) return n;
-  // A lead byte at the end of a piece pairs with the next piece's first byte.
-  if (!last && stopped + 1 == n && t.leadBytes.Contains(s[stopped])) return stopped;
+  // A lead byte at the end of a piece pairs with the next piece's first
+  // byte; on GB18030 a lead byte and a digit there go on with its first two.
+  if (!last && t.leadBytes.Contains(s[stopped]) &&
+      stopped + t.leadBytes.CharacterLengthGoingOn(s + stopped, n - stopped) > n) {
+    return stopped;
+  }
   RefuseAnsiBytes(t, s, stopped, n, out, start);
 }
 
@@ -383,7 +451,8 @@ std::size_t Utf8PieceToAnsi(const AnsiCodePage& page, const char* piece, std::si
   constexpr std::size_t kLongest = 4;
   const std::size_t limit = last ? n : (n > kLongest ? n - kLongest : 0);
   // A unit takes at most two bytes of the page for the one to three bytes of
-  // its form; the vector loops may store a little beyond.
+  // its form (GB18030: four for two to four); the vector loops may store a
+  // little beyond.
   const std::size_t room = 2 * n + kBlockOverrun;
   if (out.size() < room) out.resize(room);
   std::size_t taken = 0;

@@ -19,6 +19,7 @@ enum class MarkKind : std::uint8_t {
   MarkNone = 0,     // no mark recognised; the text starts at byte 0
   MarkUtf16Le = 1,  // the file began FF FE; those two bytes are dropped
   MarkUtf8 = 2,     // the file began EF BB; those and the byte after them are dropped
+  MarkGb18030 = 3,  // on GB18030 (code page 54936), the file began 84 31 95 33, dropped
 };
 
 // What a file's text is, as it is searched and converted.

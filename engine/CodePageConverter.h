@@ -14,9 +14,13 @@
 
 namespace quennow {
 
+// GB18030, China's standard character set: a double-byte page with
+// four-byte characters besides, for everything else in Unicode.
+inline constexpr int kGb18030CodePage = 54936;
+
 // How the converter reads the bytes at the start of a short text.
 struct DecodedSequence {
-  int consumed = 1;         // bytes it takes as one sequence (1 or 2)
+  int consumed = 1;         // bytes it takes as one sequence (1 or 2; up to 4 on GB18030)
   bool hasUnit = false;     // whether the sequence gives a unit (it gives at most one)
   char16_t unit = 0;        // that unit, a substitute where `character` is false
   bool character = false;   // exactly these bytes are one character of the page
@@ -25,7 +29,7 @@ struct DecodedSequence {
 class CodePageConverter {
  public:
   // Throws Failure when the system has no such code page, or it needs more
-  // than two bytes for a character.
+  // than two bytes for a character (GB18030 excepted).
   static CodePageConverter Open(int number);
 
   CodePageConverter(CodePageConverter&&) noexcept;
@@ -38,7 +42,7 @@ class CodePageConverter {
   // Whether `b` begins a double-byte character.
   bool IsLeadByte(unsigned char b);
 
-  // The first sequence of `bytes` (1 or 2 of them), decoded as a text of
+  // The first sequence of `bytes` (1 to 4 of them), decoded as a text of
   // just those bytes with the converter's own substitution rule.
   DecodedSequence DecodeFirst(const char* bytes, int length);
 

@@ -16,6 +16,7 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 std::string ConverterNameFor(int number) {
   // The bare alias "windows-936" is ambiguous in ICU; this is Microsoft's table.
   if (number == 936) return "windows-936-2000";
+  if (number == kGb18030CodePage) return "gb18030";
   return "windows-" + std::to_string(number);
 }
 
@@ -46,7 +47,9 @@ CodePageConverter CodePageConverter::Open(int number) {
   const UConverterType type = ucnv_getType(impl->substituting.get());
   const bool byteOriented = type == UCNV_SBCS || type == UCNV_DBCS || type == UCNV_MBCS ||
                             type == UCNV_LATIN_1 || type == UCNV_US_ASCII;
-  if (!byteOriented || ucnv_getMaxCharSize(impl->substituting.get()) > 2) {
+  // GB18030's four-byte forms have tables of their own (AnsiCodePage.h).
+  const int longest = number == kGb18030CodePage ? 4 : 2;
+  if (!byteOriented || ucnv_getMaxCharSize(impl->substituting.get()) > longest) {
     throw Failure("Unsupported code page " + std::to_string(number) +
                   ": only single- and double-byte code pages can be used");
   }

@@ -36,7 +36,9 @@ CodePageConverter CodePageConverter::Open(int number) {
   if (number <= 0 || alias || !::GetCPInfoExW(impl->number, 0, &impl->info)) {
     throw Failure("Unknown code page: Windows has no code page " + std::to_string(number));
   }
-  if (impl->info.MaxCharSize > 2) {
+  // GB18030's four-byte forms have tables of their own (AnsiCodePage.h).
+  const UINT longest = number == kGb18030CodePage ? 4 : 2;
+  if (impl->info.MaxCharSize > longest) {
     throw Failure("Unsupported code page " + std::to_string(number) +
                   ": only single- and double-byte code pages can be used");
   }
@@ -46,6 +48,9 @@ CodePageConverter CodePageConverter::Open(int number) {
 const std::string& CodePageConverter::Name() const { return impl_->name; }
 
 bool CodePageConverter::IsLeadByte(unsigned char b) {
+  // GB18030 is no double-byte page to Windows, which lists no lead bytes
+  // for it: every character of two or four bytes begins with 81..FE.
+  if (impl_->number == kGb18030CodePage) return b >= 0x81 && b <= 0xFE;
   // Ranges of lead bytes as pairs of bounds, ended by a pair of zeros.
   const BYTE* ranges = impl_->info.LeadByte;
   for (int i = 0; i + 1 < MAX_LEADBYTES && (ranges[i] != 0 || ranges[i + 1] != 0); i += 2) {
@@ -79,8 +84,12 @@ bool CodePageConverter::EncodeExactly(std::u16string_view codePoint, std::string
   const int count = static_cast<int>(codePoint.size());
   char out[16];
   BOOL usedDefault = FALSE;
-  const int n =
-      ::WideCharToMultiByte(impl_->number, WC_NO_BEST_FIT_CHARS, units, count, out, sizeof out, nullptr, &usedDefault);
+  // GB18030 takes no flag but WC_ERR_INVALID_CHARS, and no default-character
+  // report; it has a form for everything, and the reading back below still
+  // refuses any substitute.
+  const bool gb18030 = impl_->number == kGb18030CodePage;
+  const int n = ::WideCharToMultiByte(impl_->number, gb18030 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, units,
+                                      count, out, sizeof out, nullptr, gb18030 ? nullptr : &usedDefault);
   if (n <= 0 || usedDefault) return false;
   wchar_t back[8];
   const int m = ::MultiByteToWideChar(impl_->number, MB_ERR_INVALID_CHARS, out, n, back, 8);

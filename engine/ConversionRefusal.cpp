@@ -109,10 +109,11 @@ std::size_t ColumnsUtf8(const char* s, std::size_t n) {
 }
 
 std::size_t ColumnsAnsi(const AnsiLeadByteSet& leadBytes, const char* s, std::size_t n) {
-  // A line break is never the second byte of a character of an ASCII-based
-  // page, so each line starts on a character.
+  // A line break is never inside a character of an ASCII-based page, so
+  // each line starts on a character.
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
   std::size_t columns = 0;
-  for (std::size_t i = 0; i < n; i += leadBytes.Contains(static_cast<unsigned char>(s[i])) ? 2 : 1) ++columns;
+  for (std::size_t i = 0; i < n; i += leadBytes.CharacterLength(u + i, n - i)) ++columns;
   return columns;
 }
 

@@ -39,7 +39,7 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
   auto prepared = std::make_unique<PreparedFile>(FileSite(path, sys));
   const FileSite& site = prepared->site;
   RemoveStaleTemporariesOnce(site, buffers, sys);
-  const OpenedTextFile& file = prepared->original.emplace(OpenForRun(site, buffers, sys));
+  const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
   ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
   prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
@@ -60,7 +60,7 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys) {
   const FileSite site(path, sys);
-  const OpenedTextFile file = OpenForRun(site, buffers, sys);
+  const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
   ChooseBackupName(site, file.own.st_uid, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }

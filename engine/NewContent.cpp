@@ -62,6 +62,7 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
                             const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
   if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
+  if (file.mark == MarkKind::MarkGb18030) return TextEncoding::CodePage;
   // Told even with nothing to find or convert: the reports name it.
   if (settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
   UnmarkedTextCheck check;
@@ -84,13 +85,33 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   return check.Result(page);
 }
 
+// Whether a file whose conversion was refused reads as GB18030 where that
+// is worth saying (MayBeGb18030): its text, read again, converts cleanly as
+// GB18030. Only on the way to a failure, so the second reading costs nothing
+// that matters.
+bool ReadsAsGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage, const FileSite& site,
+                    const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
+  const AnsiCodePage* gb18030 = MayBeGb18030(page, encoding, toPage) ? Gb18030Page() : nullptr;
+  if (gb18030 == nullptr) return false;
+  StreamedConversion conversion(*gb18030, encoding, false);
+  try {
+    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+      conversion.Feed(s, n, last);
+      return true;
+    });
+  } catch (const ConversionRefused&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-OpenedTextFile OpenForRun(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
+OpenedTextFile OpenForRun(const AnsiCodePage& page, const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
   // Room, not size: memory is touched only as far as files fill it. Filling
   // 1 MiB with zeros first cost a fifth of a run over one small file.
   buffers.read.reserve(kPiece);
-  return OpenTextFile(site, sys, &buffers.read);
+  return OpenTextFile(site, sys, &buffers.read, page.LeadBytes().FourByteForms());
 }
 
 FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,
@@ -105,6 +126,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   outcome.mark = file.mark;
   outcome.read = encoding;
   outcome.stored = toPage ? TextEncoding::CodePage : toUtf8 ? TextEncoding::Utf8 : encoding;
+  const auto gb18030 = [&] { return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys); };
   // A preview does the same work into a file that is never there.
   StagedFile* target = nullptr;
   if (staged) target = &staged->emplace(site, file.ownership, file.file.Get(), sys);
@@ -148,7 +170,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
                               buffers.pieceJobs - 1, kParallelPiece, writeOut);
     } catch (const ConversionRefused& refused) {
-      throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+      throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
     }
     return finish();
   }
@@ -221,7 +243,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       return true;
     }, into);
   } catch (const ConversionRefused& refused) {
-    if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
     // The refusal counted lines and columns in the replaced text; the user
     // needs them in the file. What is refused always comes from the file
     // (replacements are characters of both encodings), and the first
@@ -233,9 +255,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
         return true;
       });
     } catch (const ConversionRefused& inFile) {
-      throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys));
+      throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys, gb18030()));
     }
-    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys));
+    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
   }
   if (changed) {
     writeOut(out.data(), out.size());

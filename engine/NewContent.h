@@ -37,8 +37,9 @@ struct RunBuffers {
 };
 
 // Opens the site's file for a run: a small file is read whole into
-// `buffers` at once.
-OpenedTextFile OpenForRun(const FileSite& site, RunBuffers& buffers, SystemCalls& sys);
+// `buffers` at once. The page's own mark, where it has one (GB18030), is
+// read as a mark.
+OpenedTextFile OpenForRun(const AnsiCodePage& page, const FileSite& site, RunBuffers& buffers, SystemCalls& sys);
 
 // Tells the encoding of the opened `file` (a pass over an unmarked file's
 // text when that is needed), and writes what the run stores for it into

@@ -104,4 +104,41 @@ bool SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
   return nul != nullptr;
 }
 
+bool SearchByCharacters(const AnsiLeadByteSet& leadBytes, const char* text, std::size_t size, const ByteText& needle,
+                        void (*occurrence)(void* context, std::size_t p), void* context) {
+  const void* nul = std::memchr(text, 0, size);
+  const std::size_t limit = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
+  const auto* u = reinterpret_cast<const unsigned char*>(text);
+  // A match that begins on a character ends on one when the needle is whole
+  // characters, read as the text reads it; a needle that ends inside one
+  // (a lead byte last, a four-byte form cut short) ends inside one in any
+  // text, and has no occurrence.
+  const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  std::size_t whole = 0;
+  while (whole < needle.size()) whole += leadBytes.CharacterLengthGoingOn(n + whole, needle.size() - whole);
+  if (whole != needle.size()) return nul != nullptr;
+  MatchFinder finder(text, limit, needle);
+  // A character begins here; it only moves forward, over whole characters.
+  // Behind an occurrence it starts anew at its end: the needle is whole
+  // characters, so one begins there.
+  std::size_t character = 0;
+  std::size_t from = 0;
+  std::size_t p = 0;
+  while (finder.Next(from, p)) {
+    // The match lies in front of `limit`, so the byte behind each character
+    // start passed here is in the text.
+    while (character < p) character += leadBytes.CharacterLength(u + character, size - character);
+    if (character != p) {
+      finder.Rejected();
+      from = finder.ScanPosition();
+      continue;
+    }
+    occurrence(context, p);
+    character = p + needle.size();
+    finder.Accepted();
+    from = character;
+  }
+  return nul != nullptr;
+}
+
 }  // namespace quennow

@@ -168,6 +168,15 @@ bool SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
                         SearchState& state, LeadByteRun& leadRun, void (*occurrence)(void* context, std::size_t p),
                         void* context);
 
+// The search on a page with four-byte characters (GB18030), where a run of
+// lead bytes says nothing about where characters begin (81 30 81 30 is one
+// character, 81 40 81 40 two): the matches from MatchFinder's linear search,
+// each kept where a cursor that walks the text's characters forward, never
+// back, stands on it. Linear for every input. The text starts on a
+// character. Returns whether it holds a NUL byte.
+bool SearchByCharacters(const AnsiLeadByteSet& leadBytes, const char* text, std::size_t size, const ByteText& needle,
+                        void (*occurrence)(void* context, std::size_t p), void* context);
+
 // Calls occurrence(p) for every occurrence, from the left, in a text of
 // `size` bytes. The callback may overwrite bytes before p + m: the search
 // never looks behind the end of the last occurrence again.
@@ -184,7 +193,8 @@ bool SearchRestLinearly(const char* text, std::size_t size, const ByteText& need
 //
 // `oddRunAtStart`: the text is the rest of a longer one, and an odd run of
 // lead bytes (counted from the end of the last occurrence) stands in front
-// of s[0].
+// of s[0]. On a page with four-byte characters the text must start on a
+// character instead (SearchByCharacters), and this is false.
 //
 // Returns whether the text holds a NUL byte (the search passes every byte up
 // to the first one anyway, so a caller that needs to know reads the text
@@ -198,6 +208,10 @@ bool ForEachOccurrence(const AnsiLeadByteSet& leadBytes, const char* s, std::siz
   // Every occurrence lies in front of the first NUL byte of the text, so a
   // search text holding one has none.
   if (m == 0 || std::memchr(search.data(), 0, m) != nullptr) return std::memchr(s, 0, size) != nullptr;
+  if (leadBytes.FourByteForms()) {
+    auto call = [](void* context, std::size_t at) { (*static_cast<OnOccurrence*>(context))(at); };
+    return SearchByCharacters(leadBytes, s, size, search, call, &occurrence);
+  }
   LeadByteRun leadRun(leadBytes, reinterpret_cast<const unsigned char*>(s), size);
   SearchState state(0, oddRunAtStart);
   std::size_t failedWork = 0;

@@ -116,7 +116,21 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   const std::size_t tail = utf16_ ? search_.size() - 2 : search_.size() - 1;
   std::size_t keep = n > tail ? n - tail : 0;
   if (keep < copied) keep = copied;
-  if (!utf16_ && !leadBytes_.Empty()) {
+  if (!utf16_ && leadBytes_.FourByteForms()) {
+    // The next window starts on a character (SearchByCharacters needs it):
+    // the last one that begins at or in front of `keep`, counted from the
+    // end of the last occurrence or the window's start, where one begins.
+    // Searching its few bytes again finds nothing twice: no occurrence was
+    // accepted behind `copied`, and the others are no character starts.
+    const auto* u = reinterpret_cast<const unsigned char*>(w);
+    std::size_t character = copied;
+    while (character < keep) {
+      const std::size_t length = leadBytes_.CharacterLengthGoingOn(u + character, n - character);
+      if (character + length > keep) break;
+      character += length;
+    }
+    keep = character;
+  } else if (!utf16_ && !leadBytes_.Empty()) {
     // The run of lead bytes in front of `keep`, counted back to the end of
     // the last occurrence, or into the text in front of the window.
     LeadByteRun leadRun(leadBytes_, reinterpret_cast<const unsigned char*>(w), n);

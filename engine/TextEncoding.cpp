@@ -178,6 +178,7 @@ TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked) {
   if (mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
   if (mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
+  if (mark == MarkKind::MarkGb18030) return TextEncoding::CodePage;
   if (unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
   UnmarkedTextCheck check;
   check.Feed(text.data(), text.size());

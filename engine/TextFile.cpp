@@ -56,7 +56,7 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys, ByteText*
   return OpenTextFile(site, sys, hold);
 }
 
-OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold) {
+OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold, bool gb18030Mark) {
   const std::string& path = site.Path();
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   OpenedTextFile opened(FileDescriptor(
@@ -82,25 +82,28 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   // read, which fails; one that grows is read as it was.
   opened.size = st.st_size;
   opened.modified = ModificationOf(st);
-  unsigned char head[3] = {};
+  unsigned char head[4] = {};
   std::size_t headLength = 0;
   if (hold != nullptr && st.st_size <= static_cast<off_t>(std::max(hold->size(), hold->capacity()))) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     if (hold->size() < size) hold->resize(size);
     if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure(StreamReadText(path, 0, sys));
     opened.held = true;
-    headLength = std::min<std::size_t>(size, 3);
+    headLength = std::min<std::size_t>(size, sizeof head);
     std::memcpy(head, hold->data(), headLength);
   } else {
-    headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), 3, 0);
+    headLength = ReadFileAt(sys, fd, reinterpret_cast<char*>(head), sizeof head, 0);
   }
   if (headLength >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
     opened.mark = MarkKind::MarkUtf16Le;
     opened.textStart = 2;
-  } else if (headLength == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+  } else if (headLength >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
     // Only the whole mark: EF BB is also 锘 in GBK, followed by anything.
     opened.mark = MarkKind::MarkUtf8;
     opened.textStart = 3;
+  } else if (gb18030Mark && headLength == 4 && std::memcmp(head, "\x84\x31\x95\x33", 4) == 0) {
+    opened.mark = MarkKind::MarkGb18030;
+    opened.textStart = 4;
   } else if (headLength >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
     // Read as code-page text, UTF-16BE would come out as garbage, and be
     // matched and converted as such.
@@ -147,9 +150,29 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
 }
 
 std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
-                              const std::string& what, SystemCalls& sys) {
+                              const std::string& what, SystemCalls& sys, bool readsAsGb18030) {
   const std::string target = toPage ? "code page " + std::to_string(page.Number()) : std::string("UTF-8");
-  return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what;
+  const std::string hint =
+      readsAsGb18030 ? "; it reads as GB18030: use --codepage " + std::to_string(kGb18030CodePage) : "";
+  return "Cannot convert file \"" + FullPath(path, sys) + "\" to " + target + ": " + what + hint;
+}
+
+bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage) {
+  // Every one- and two-byte character of GB18030 is one of code page 936
+  // too, so text that 936 refuses and GB18030 reads holds four-byte
+  // characters: the reading that needs that page.
+  return page.Number() == 936 && encoding == TextEncoding::CodePage && !toPage;
+}
+
+const AnsiCodePage* Gb18030Page() {
+  static const std::optional<AnsiCodePage> page = []() -> std::optional<AnsiCodePage> {
+    try {
+      return AnsiCodePage::Open(kGb18030CodePage);
+    } catch (const Failure&) {
+      return std::nullopt;
+    }
+  }();
+  return page ? &*page : nullptr;
 }
 
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,

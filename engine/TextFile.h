@@ -58,7 +58,9 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCa
 // followed only when the link and what it leads to have the same owner, or
 // the link is the running user's own: a privileged run never copies a file
 // into the folder of a user who could not read it (EACCES).
-OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold);
+// With `gb18030Mark`, a file that begins 84 31 95 33 (U+FEFF in GB18030) has
+// MarkGb18030 (4 bytes dropped), as EF BB BF is the UTF-8 mark.
+OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold, bool gb18030Mark = false);
 
 // Reads up to `count` bytes at `offset`; fewer only at the end of the file
 // or on an error.
@@ -86,9 +88,19 @@ ByteText ExportText(const AnsiCodePage& page, const std::string& path, ByteText 
                     ExportFormat format, SystemCalls& sys = SystemCalls::Real());
 
 // "Cannot convert file "<full path>" to code page 936: <what>" (or "to
-// UTF-8"), for a refused conversion.
+// UTF-8"), for a refused conversion; with `readsAsGb18030` (ReadsAsGb18030)
+// followed by "; it reads as GB18030: use --codepage 54936".
 std::string CannotConvertText(const AnsiCodePage& page, const std::string& path, bool toPage,
-                              const std::string& what, SystemCalls& sys = SystemCalls::Real());
+                              const std::string& what, SystemCalls& sys = SystemCalls::Real(),
+                              bool readsAsGb18030 = false);
+
+// Whether a refusal to convert text of `page` in `encoding` (toPage: to the
+// page) can be one of a GB18030 file read as GBK: code-page text under 936
+// going to UTF-8.
+bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
+
+// GB18030 (code page 54936), opened once; null where the system lacks it.
+const AnsiCodePage* Gb18030Page();
 
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it

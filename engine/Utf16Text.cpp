@@ -2,6 +2,7 @@
 
 #include "AnsiConversion.h"
 #include "ConversionRefusal.h"
+#include "Failure.h"
 #include "UserText.h"
 #include "Utf8Form.h"
 #include "Wtf8.h"
@@ -69,7 +70,8 @@ void AppendUtf16AsAnsi(const AnsiCodePage& page, const char* text, std::size_t s
     if (taken == 1) {
       const EncodeStep& step = t.encode[c];
       if (!step.mapped) refuse();
-      out.append(step.bytes, step.length);
+      char bytes[4];
+      out.append(bytes, step.WriteTo(bytes));
       return;
     }
     const char16_t pair[2] = {UnitAt(text, first), UnitAt(text, first + 1)};
@@ -83,17 +85,15 @@ void AppendUtf16AsAnsi(const AnsiCodePage& page, const char* text, std::size_t s
 }  // namespace
 
 ByteText AnsiTextToUtf16Le(const AnsiCodePage& page, const ByteText& text) {
-  const ByteText utf8 = AnsiTextToUtf8(page, text);
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  // The page's characters are units of the plane, a lone surrogate half
+  // included, or on GB18030 code points beyond it (four-byte forms): WTF-8.
+  const auto units = Utf16FromUtf8(AnsiTextToUtf8(page, text), LoneSurrogates::Allowed);
+  if (!units) throw Failure("Code page converter failed: a character has no UTF-16 form");
   ByteText out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    char16_t unit = 0;
-    const int taken = DecodeUtf8Unit(s, i, utf8.size(), unit);
-    if (taken == 0) break;  // cannot happen: the page's characters decode to forms of this table
+  out.reserve(units->size() * 2);
+  for (const char16_t unit : *units) {
     out += static_cast<char>(unit & 0xFF);
     out += static_cast<char>(unit >> 8);
-    i += static_cast<std::size_t>(taken);
   }
   return out;
 }

@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include <charconv>
+
+#include "Failure.h"
+
 namespace quennow {
 namespace {
 
@@ -64,6 +68,18 @@ std::vector<std::u16string> WindowsCommandLineFiles(std::u16string_view line) {
     files.push_back(std::move(argument));
   }
   return files;
+}
+
+int WindowCodePage(const EnvironmentReader& environment, int standard) {
+  const char* value = environment("QUENNOW_CODEPAGE");
+  if (value == nullptr || value[0] == '\0') return standard;
+  const std::string_view text(value);
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number <= 0) {
+    throw Failure("Bad code page in QUENNOW_CODEPAGE: '" + std::string(text) + "' (a number such as 936 or 54936)");
+  }
+  return number;
 }
 
 bool HasDisplay(const EnvironmentReader& environment) {

@@ -37,6 +37,11 @@ using EnvironmentReader = std::function<const char*(const char* name)>;
 // empty variable counts as unset, as it does for Qt's own xcb check.
 bool HasDisplay(const EnvironmentReader& environment);
 
+// The code page the window works with: the number in QUENNOW_CODEPAGE
+// (54936 for GB18030 files), or `standard` where that is unset or empty.
+// Throws Failure for a value that is no positive number.
+int WindowCodePage(const EnvironmentReader& environment, int standard);
+
 // The one line printed on stderr when HasDisplay is false.
 inline constexpr const char* kNoDisplayMessage =
     "quennow: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "

@@ -6,11 +6,13 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "AnsiCodePage.h"
 #include "AppTexts.h"
 #include "BannerRules.h"
+#include "CommandLine.h"
 #include "FailureText.h"
 #include "Form1.h"
 #include "WideText.h"
@@ -42,7 +44,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   ::InitCommonControlsEx(&controls);
   Win32Dialogs dialogs;
   try {
-    const AnsiCodePage page = AnsiCodePage::Open(static_cast<int>(::GetACP()));
+    // The system's code page, or the one QUENNOW_CODEPAGE names (54936 for
+    // GB18030, which Windows never has as its own).
+    const AnsiCodePage page = AnsiCodePage::Open(
+        WindowCodePage([](const char* name) -> const char* { return std::getenv(name); }, static_cast<int>(::GetACP())));
     TForm1 Form1(page, dialogs, ::GetCommandLineW(), Wide(std::string_view(kBannerUrl)));
     dialogs.SetOwner(Form1.Handle());
     Form1.Show(showCommand);

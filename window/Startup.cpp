@@ -17,7 +17,8 @@
 namespace quennow {
 namespace {
 
-// The program is made for simplified-Chinese users: GBK, whatever the locale.
+// The program is made for simplified-Chinese users: GBK, whatever the locale
+// (QUENNOW_CODEPAGE chooses another, 54936 for GB18030).
 constexpr int kAnsiCodePage = 936;
 
 }  // namespace
@@ -30,7 +31,8 @@ int RunWindowProgram(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   try {
-    const AnsiCodePage page = AnsiCodePage::Open(kAnsiCodePage);
+    const AnsiCodePage page = AnsiCodePage::Open(
+        WindowCodePage([](const char* name) -> const char* { return std::getenv(name); }, kAnsiCodePage));
     const std::vector<std::string> files = CommandLineFiles(argc, argv);
     // Qt sees the program's name only, so that no file name ("-style",
     // "-platform", ...) is taken for one of Qt's own options.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FailureText.h"
+#include "CodePages.h"
 #include "FaultySystemCalls.h"
 #include "CliInProcess.h"
 #include "TempDir.h"
@@ -139,6 +140,58 @@ TEST(Cli, CodePageOption) {
   WriteFile(dir / "f", Hex("E9"));  // é in 1252
   EXPECT_EQ(Cli({"--codepage", "1252", "-e", "utf8", dir / "f"}).exit, 0);
   EXPECT_EQ(*ReadFile(dir / "f"), Hex("C3 A9"));
+}
+
+// GB18030 text (U+0080 and U+20000 in four bytes each, a digit, a hanzi)
+// goes to UTF-8 and back byte for byte, and a digit or a character beyond
+// U+FFFF is found only as a whole character.
+TEST(Cli, Gb18030CodePage) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
+  TempDir dir;
+  const std::string gb = Hex("81 30 81 30 30 D6 D0 95 32 82 36 0A");
+  WriteFile(dir / "f", gb);
+  CliResult r = Cli({"--codepage", "54936", "-e", "utf8", dir / "f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "f"), Hex("C2 80 30 E4 B8 AD F0 A0 80 80 0A"));
+  r = Cli({"--codepage", "54936", "-e", "gbk", dir / "f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "f"), gb);
+  r = Cli({"--codepage", "54936", "-f", "0", "-r", "#", dir / "f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "f"), Hex("81 30 81 30 23 D6 D0 95 32 82 36 0A"));
+  r = Cli({"--codepage", "54936", "-f", "\U00020000", "-r", "X", dir / "f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "f"), Hex("81 30 81 30 23 D6 D0 58 0A"));
+}
+
+// 84 31 95 33 is GB18030's mark: read as one and dropped, as the UTF-8 mark is.
+TEST(Cli, Gb18030Mark) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
+  TempDir dir;
+  WriteFile(dir / "f", Hex("84 31 95 33 D6 D0"));
+  const CliResult r = Cli({"--codepage", "54936", "-e", "utf8", dir / "f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "f"), Hex("E4 B8 AD"));
+}
+
+// Read as GBK, a GB18030 file is refused with the switch that reads it; a
+// file that neither reads is refused as before.
+TEST(Cli, Gb18030FileUnderGbkNamesTheSwitch) {
+  if (!testing::HasGb18030()) GTEST_SKIP() << testing::kNoGb18030;
+  TempDir dir;
+  WriteFile(dir / "gb", Hex("D6 D0 0A 81 30 81 30"));
+  WriteFile(dir / "bad", Hex("D6 D0 0A 81 30 41"));
+  CliResult r = Cli({"-e", "utf8", dir / "gb"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("bytes 81 30 at line 2, column 1 are no character of code page 936; it reads as GB18030: "
+                       "use --codepage 54936\n"),
+            std::string::npos)
+      << r.err;
+  r = Cli({"-e", "utf8", dir / "bad"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("bytes 81 30 at line 2, column 1 are no character of code page 936\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(*ReadFile(dir / "gb"), Hex("D6 D0 0A 81 30 81 30"));
 }
 
 struct UsageCase {

@@ -2,7 +2,8 @@
 // scripts/setup-debian.sh installs: fortunes-zh, the zh_CN / zh_TW message
 // catalogues on the machine, and the GBK test files of CPython and Go. A
 // sample, so that it takes a second or two; quennow-real-text measures the
-// whole corpus.
+// whole corpus. GB18030 (code page 54936): the test files of CPython and Go
+// and the corpus in that page, against ICU's converter both ways.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,18 @@
 #include <filesystem>
 
 #include "CodePages.h"
+#include "PieceCuts.h"
 #include "RealText.h"
+#include "ReferenceConverter.h"
+#include "TempDir.h"
+#include "Wtf8.h"
 
 namespace quennow {
 namespace {
 
+using testing::Gb18030;
 using testing::Gbk;
+using testing::ToHex;
 
 const std::filesystem::path kFortunes = "/usr/share/games/fortunes";
 
@@ -112,6 +119,82 @@ TEST(RealText, ShortTextsAreReadAsTheyAre) {
   }
   EXPECT_GT(texts, 10000u);
   for (const std::string& text : misread) std::printf("misread: %s\n", text.c_str());
+}
+
+// ICU's own conversions of a text between GB18030 and UTF-8, whole.
+std::string IcuGb18030ToUtf8(const std::string& gb) {
+  const auto units = testing::ReferenceDecode(Gb18030(), gb);
+  return units ? Wtf8FromUtf16(*units) : "refused";
+}
+
+std::string IcuUtf8ToGb18030(const std::string& utf8) {
+  const auto units = Utf16FromUtf8(utf8, LoneSurrogates::Refused);
+  const auto gb = units ? testing::ReferenceEncode(Gb18030(), *units) : std::nullopt;
+  return gb ? *gb : "refused";
+}
+
+// Both conversions of a pair of texts, whole and in pieces of 1 to 13
+// bytes, byte-identical to ICU's; returns the four-byte characters in it.
+std::size_t ExpectGb18030AsIcu(const std::string& gb, const std::string& utf8, const std::string& name) {
+  const std::string expectedUtf8 = IcuGb18030ToUtf8(gb);
+  const std::string expectedGb = IcuUtf8ToGb18030(utf8);
+  EXPECT_EQ(ToHex(expectedUtf8), ToHex(utf8)) << name << ": ICU reads the pair differently";
+  EXPECT_EQ(ToHex(expectedGb), ToHex(gb)) << name << ": ICU writes the pair differently";
+  EXPECT_EQ(testing::WholeConvert(Gb18030(), gb, TextEncoding::CodePage, false), expectedUtf8) << name;
+  EXPECT_EQ(testing::WholeConvert(Gb18030(), utf8, TextEncoding::Utf8, true), expectedGb) << name;
+  for (const std::string cuts : {"\x01", "\x07\x0D\x03"}) {
+    EXPECT_EQ(testing::StreamedConvert(Gb18030(), gb, TextEncoding::CodePage, false, cuts), expectedUtf8) << name;
+    EXPECT_EQ(testing::StreamedConvert(Gb18030(), utf8, TextEncoding::Utf8, true, cuts), expectedGb) << name;
+  }
+  std::size_t fourBytes = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(gb.data());
+  for (std::size_t i = 0; i < gb.size();) {
+    const std::size_t length = Gb18030().LeadBytes().CharacterLength(s + i, gb.size() - i);
+    fourBytes += length == 4;
+    i += length;
+  }
+  return fourBytes;
+}
+
+TEST(RealText, Gb18030TestFilesConvertAsIcuDoes) {
+  const std::pair<const char*, const char*> files[] = {
+      {"/usr/lib/python3.11/test/cjkencodings/gb18030.txt", "/usr/lib/python3.11/test/cjkencodings/gb18030-utf8.txt"},
+      {"/usr/share/gocode/src/golang.org/x/text/encoding/testdata/candide-gb18030.txt",
+       "/usr/share/gocode/src/golang.org/x/text/encoding/testdata/candide-utf-8.txt"},
+  };
+  for (const auto& [gbPath, utf8Path] : files) {
+    if (!std::filesystem::exists(gbPath) || !std::filesystem::exists(utf8Path)) {
+      GTEST_SKIP() << gbPath << " is missing: run scripts/setup-debian.sh";
+    }
+    const std::string gb = testing::ReadWholeFile(gbPath);
+    const std::size_t fourBytes = ExpectGb18030AsIcu(gb, testing::ReadWholeFile(utf8Path), gbPath);
+    std::printf("%s: %zu bytes, %zu four-byte characters\n", gbPath, gb.size(), fourBytes);
+  }
+}
+
+// The corpus written in GB18030 by ICU: the same both ways; and under code
+// page 936 exactly the files with a four-byte character are refused (GBK
+// has none, and every shorter character of GB18030 is one of GBK's too).
+TEST(RealText, CorpusInGb18030ConvertsAsIcuDoes) {
+  ASSERT_TRUE(std::filesystem::exists(kFortunes / "chinese")) << "fortunes-zh is missing: run scripts/setup-debian.sh";
+  std::size_t files = 0;
+  std::size_t bytes = 0;
+  std::size_t withFourBytes = 0;
+  std::size_t fourBytes = 0;
+  for (const std::string& utf8 : TheCorpus().utf8Files) {
+    const std::string gb = IcuUtf8ToGb18030(utf8);
+    ASSERT_NE(gb, "refused");
+    const std::size_t found = ExpectGb18030AsIcu(gb, utf8, "corpus file " + std::to_string(files));
+    ++files;
+    bytes += gb.size();
+    fourBytes += found;
+    withFourBytes += found > 0;
+    const std::string asGbk = testing::WholeConvert(Gbk(), gb, TextEncoding::CodePage, false);
+    EXPECT_EQ(asGbk.starts_with("refused"), found > 0) << "corpus file " << files;
+  }
+  std::printf("%zu files, %zu bytes in GB18030, %zu with four-byte characters (%zu of them)\n", files, bytes,
+              withFourBytes, fourBytes);
+  EXPECT_GT(files, 50u);
 }
 
 }  // namespace

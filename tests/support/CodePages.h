@@ -2,11 +2,34 @@
 // The code pages the tests run under, opened once per test program.
 
 #include "AnsiCodePage.h"
+#include "Failure.h"
 
 namespace quennow::testing {
 
 inline const AnsiCodePage& Gbk() {
   static const AnsiCodePage page = AnsiCodePage::Open(936);
+  return page;
+}
+
+// GB18030: the double-byte characters and four-byte ones besides. Wine 8
+// has no code page 54936 (GetCPInfoExW and MultiByteToWideChar refuse it),
+// so tests that need it ask HasGb18030 first and are skipped there.
+inline bool HasGb18030() {
+  static const bool has = [] {
+    try {
+      AnsiCodePage::Open(54936);
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  }();
+  return has;
+}
+
+inline constexpr const char* kNoGb18030 = "the system has no code page 54936 (Wine 8 lacks it; Windows has it)";
+
+inline const AnsiCodePage& Gb18030() {
+  static const AnsiCodePage page = AnsiCodePage::Open(54936);
   return page;
 }
 

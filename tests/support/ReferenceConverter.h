@@ -56,9 +56,12 @@ inline std::optional<std::string> ReferenceEncode(const AnsiCodePage& page, cons
   std::string bytes(units.size() * 4 + 4, '\0');
 #ifdef _WIN32
   BOOL usedDefault = FALSE;
-  const int n = ::WideCharToMultiByte(static_cast<UINT>(page.Number()), WC_NO_BEST_FIT_CHARS,
+  // GB18030 takes no flag but WC_ERR_INVALID_CHARS, and no default-character report.
+  const bool gb18030 = page.Number() == kGb18030CodePage;
+  const int n = ::WideCharToMultiByte(static_cast<UINT>(page.Number()), gb18030 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
                                       reinterpret_cast<const wchar_t*>(units.data()), static_cast<int>(units.size()),
-                                      bytes.data(), static_cast<int>(bytes.size()), nullptr, &usedDefault);
+                                      bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                      gb18030 ? nullptr : &usedDefault);
   if (n <= 0 || usedDefault) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(n));
   const std::optional<std::u16string> back = ReferenceDecode(page, bytes);

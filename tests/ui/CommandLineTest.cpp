@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "Failure.h"
+
 namespace quennow::testing {
 namespace {
 
@@ -61,6 +63,34 @@ INSTANTIATE_TEST_SUITE_P(Environments, HasDisplayTest,
                                            DisplayCase{"EmptyCountsAsUnset",
                                                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
                                            DisplayCase{"Unrelated", {{"TERM", "xterm"}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CodePageCase {
+  const char* name;
+  const char* value;  // QUENNOW_CODEPAGE; nullptr: unset
+  int expected;       // 0: refused
+};
+
+class WindowCodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(WindowCodePageTest, TakesTheNumberOrTheStandardPage) {
+  const CodePageCase& c = GetParam();
+  const auto environment = [&](const char* name) -> const char* {
+    return std::string(name) == "QUENNOW_CODEPAGE" ? c.value : nullptr;
+  };
+  if (c.expected == 0) {
+    EXPECT_THROW(WindowCodePage(environment, 936), Failure);
+  } else {
+    EXPECT_EQ(WindowCodePage(environment, 936), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WindowCodePageTest,
+                         ::testing::Values(CodePageCase{"Unset", nullptr, 936}, CodePageCase{"Empty", "", 936},
+                                           CodePageCase{"Gb18030", "54936", 54936},
+                                           CodePageCase{"NotANumber", "gb18030", 0},
+                                           CodePageCase{"TrailingText", "54936x", 0},
+                                           CodePageCase{"Zero", "0", 0}, CodePageCase{"Negative", "-936", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WindowsLineCase {
