@@ -103,6 +103,33 @@ TEST_F(Gb18030Page, WritesEveryUnitAsTheSystemConverter) {
   }
 }
 
+// Random texts of characters of every length and of bytes that are none:
+// converted exactly as the system converter converts the whole text, or
+// refused exactly where it finds no character; and back.
+TEST_F(Gb18030Page, RandomTextsConvertAsTheSystemConverter) {
+  const std::string parts[] = {"a",  "0", "\n", "\xD6\xD0", "\x81\x30\x81\x30", "\x95\x32\x82\x36",
+                               "\x84\x31\xA4\x39", "\xE3\x32\x9A\x35", "\x81", "\x81\x30", "\x80",
+                               "\xFF", "\x84\x31\xA5\x30", "\x81\x7F"};
+  std::mt19937 random(54936);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t count = random() % 12;
+    // Mostly texts that convert, so that the whole of them is compared.
+    const std::size_t kinds = round % 4 == 0 ? std::size(parts) : 8;
+    for (std::size_t i = 0; i < count; ++i) text += parts[random() % kinds];
+    const auto units = testing::ReferenceDecode(Gb18030(), text);
+    const std::string converted = testing::WholeConvert(Gb18030(), text, TextEncoding::CodePage, false);
+    if (!units) {
+      EXPECT_TRUE(converted.starts_with("refused")) << ToHex(text);
+      continue;
+    }
+    ASSERT_EQ(ToHex(converted), ToHex(Wtf8FromUtf16(*units))) << ToHex(text);
+    const auto written = testing::ReferenceEncode(Gb18030(), *units);
+    ASSERT_TRUE(written.has_value()) << ToHex(text);
+    EXPECT_EQ(ToHex(Utf8TextToAnsi(Gb18030(), converted)), ToHex(*written)) << ToHex(text);
+  }
+}
+
 struct FormCase {
   const char* name;
   std::string bytes;
