@@ -1,0 +1,99 @@
+// A big file whose front stays as it is: the kernel copies those bytes, and
+// the rest is written from the search. The stored bytes are the same
+// wherever the first occurrence is, and a copy that fails refuses the file
+// with the original untouched and nothing left behind.
+
+#include "NewContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <set>
+#include <string>
+
+#include "FailureText.h"
+#include "OneFile.h"
+#include "TempDir.h"
+
+namespace quennow::testing {
+namespace {
+
+// Several pieces of 1 MiB: the file is not held whole.
+constexpr std::size_t kBig = std::size_t{6} << 20;
+
+std::string BigText(std::size_t occurrenceAt) {
+  std::string text(kBig, 'x');
+  for (std::size_t i = 64; i < kBig; i += 64) text[i] = '\n';
+  if (occurrenceAt < kBig) text[occurrenceAt] = 'a';
+  return text;
+}
+
+struct FrontCase {
+  const char* name;
+  std::size_t occurrenceAt;  // kBig: none
+};
+
+class FrontCopyTest : public ::testing::TestWithParam<FrontCase> {};
+
+TEST_P(FrontCopyTest, StoresTheSameBytesWhereverTheFirstOccurrenceIs) {
+  TempDir dir;
+  const std::string original = BigText(GetParam().occurrenceAt);
+  WriteFile(dir / "f", original);
+
+  EXPECT_EQ(RunFile(dir / "f"), "");
+
+  std::string expected = original;
+  if (GetParam().occurrenceAt < kBig) expected[GetParam().occurrenceAt] = 'b';
+  const auto stored = ReadFile(dir / "f");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->size(), expected.size());
+  EXPECT_TRUE(*stored == expected) << "first difference at " << std::mismatch(stored->begin(), stored->end(),
+                                                                            expected.begin()).first - stored->begin();
+  EXPECT_TRUE(ReadFile(dir / "f.bak") == original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Occurrences, FrontCopyTest,
+    ::testing::Values(FrontCase{"AtTheStart", 0}, FrontCase{"InTheFirstPiece", 4000},
+                      FrontCase{"OnAPieceEdge", std::size_t{1} << 20}, FrontCase{"InTheMiddle", std::size_t{3} << 20},
+                      FrontCase{"LastByte", kBig - 1}, FrontCase{"None", kBig}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel's copy fails once `budget` bytes are copied, as on a full disk.
+class CopyFillsTheDisk : public SystemCalls {
+ public:
+  explicit CopyFillsTheDisk(std::size_t budget) : budget_(budget) {}
+  ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
+    if (copied_.load() >= budget_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min(count, budget_ - copied_.load()));
+    if (n > 0) copied_ += static_cast<std::size_t>(n);
+    return n;
+  }
+
+ private:
+  const std::size_t budget_;
+  std::atomic<std::size_t> copied_{0};
+};
+
+TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
+  for (const std::size_t occurrenceAt : {std::size_t{5} << 20, kBig}) {
+    SCOPED_TRACE(occurrenceAt);
+    TempDir dir;
+    const std::string original = BigText(occurrenceAt);
+    WriteFile(dir / "f", original);
+    CopyFillsTheDisk sys(std::size_t{2} << 20);
+
+    EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(ENOSPC));
+
+    EXPECT_TRUE(ReadFile(dir / "f") == original);
+    EXPECT_EQ(NamesInFolder(dir), std::set<std::string>{"f"});
+  }
+}
+
+}  // namespace
+}  // namespace quennow::testing
