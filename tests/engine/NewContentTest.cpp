@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -61,23 +60,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontCase{"LastByte", kBig - 1}, FrontCase{"None", kBig}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The kernel's copy fails once `budget` bytes are copied, as on a full disk.
-class CopyFillsTheDisk : public SystemCalls {
+// The disk fills up once `budget` bytes are stored, whether the kernel
+// copies them (Linux) or they are written through a buffer (Windows).
+class DiskFillsUp : public SystemCalls {
  public:
-  explicit CopyFillsTheDisk(std::size_t budget) : budget_(budget) {}
+  explicit DiskFillsUp(std::size_t budget) : budget_(budget) {}
   ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
-    if (copied_.load() >= budget_) {
-      errno = ENOSPC;
-      return -1;
-    }
-    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min(count, budget_ - copied_.load()));
-    if (n > 0) copied_ += static_cast<std::size_t>(n);
-    return n;
+    if (Full()) return -1;
+    return Counted(SystemCalls::CopyFileRange(in, inOffset, out, Room(count)));
+  }
+  ssize_t Write(int fd, const void* data, std::size_t count) override {
+    if (Full()) return -1;
+    return Counted(SystemCalls::Write(fd, data, Room(count)));
   }
 
  private:
+  bool Full() {
+    if (stored_ < budget_) return false;
+    errno = ENOSPC;
+    return true;
+  }
+  std::size_t Room(std::size_t count) const { return std::min(count, budget_ - stored_); }
+  ssize_t Counted(ssize_t n) {
+    if (n > 0) stored_ += static_cast<std::size_t>(n);
+    return n;
+  }
+
   const std::size_t budget_;
-  std::atomic<std::size_t> copied_{0};
+  std::size_t stored_ = 0;
 };
 
 TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
@@ -86,7 +96,7 @@ TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
     TempDir dir;
     const std::string original = BigText(occurrenceAt);
     WriteFile(dir / "f", original);
-    CopyFillsTheDisk sys(std::size_t{2} << 20);
+    DiskFillsUp sys(std::size_t{2} << 20);
 
     EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(ENOSPC));
 
