@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Qt window through a run that takes several seconds, as a user sees it
-# under Xvfb: 24 GBK files of 16 MiB converted to UTF-8, the window painting
+# under Xvfb: 96 GBK files of 16 MiB converted to UTF-8, the window painting
 # while rows turn OK (and the current file shows its per cent), then Esc and
 # 是 to stop. Checks that every file is either converted with its backup or
 # untouched, and that the notice counts the converted ones. Keeps the
@@ -20,14 +20,15 @@ work="$build/long-run"
 rm -rf "$work" && mkdir -p "$work"
 xvfb="" program=""
 trap '[ -z "$program" ] || kill "$program" 2>/dev/null || true; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-# One 16 MiB GBK file ("old 中文文本 " lines), copied 24 times.
+# One 16 MiB GBK file ("old 中文文本 " lines), copied to 96: a run on every
+# processor must last long enough to be watched and stopped.
 python3 - "$work/00.txt" <<'PY'
 import sys
 line = ("old " + "中文文本" * 30 + "\r\n").encode("gbk")
 with open(sys.argv[1], "wb") as f:
     f.write(line * (16 * 1024 * 1024 // len(line)))
 PY
-files=24
+files=96
 for i in $(seq 1 $((files - 1))); do cp "$work/00.txt" "$work/$(printf %02d "$i").txt"; done
 cp "$work/00.txt" "$work/original"
 

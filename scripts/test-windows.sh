@@ -130,8 +130,8 @@ cd "$root"
 # That window stays open after its run; the next one must be the only one.
 timeout 30 wineserver -k >/dev/null 2>&1 || true
 
-# The Windows window through a run of several seconds: 24 GBK files of
-# 16 MiB converted to UTF-8, rows turning OK while it runs, then Esc and 是
+# The Windows window through a run of several seconds: 48 GBK files of
+# 16 MiB (enough for a run on every processor to be watched) converted to UTF-8, rows turning OK while it runs, then Esc and 是
 # (the default) to stop; every file converted with its backup or untouched.
 # Screenshots: long-run-during.png and long-run-stopped.png in the build.
 work="$root/$build/long-run"
@@ -142,7 +142,8 @@ line = ("old " + "中文文本" * 30 + "\r\n").encode("gbk")
 with open(sys.argv[1], "wb") as f:
     f.write(line * (16 * 1024 * 1024 // len(line)))
 PY
-for i in $(seq 1 23); do cp 00.txt "$(printf %02d "$i").txt"; done
+files=48
+for i in $(seq 1 $((files - 1))); do cp 00.txt "$(printf %02d "$i").txt"; done
 cp 00.txt original
 backups() { ls | grep -c '\.txt\.bak$' || true; }
 wine 120 "$root/$build/win32/Quennow.exe" $(ls ??.txt) >/dev/null 2>&1 &
@@ -155,15 +156,15 @@ xdotool mousemove --window "$form" 400 284 click 1
 for _ in $(seq 400); do [ "$(backups)" -ge 3 ] && break; sleep 0.05; done
 [ "$(backups)" -ge 3 ] || fail "the long run converted no file"
 import -window root "$root/$build/long-run-during.png"
-[ "$(backups)" -lt 24 ] || fail "the long run ended before it could be watched"
+[ "$(backups)" -lt "$files" ] || fail "the long run ended before it could be watched"
 xdotool key Escape
 question=$(window 20 '转换替换') || fail "Esc did not ask whether to stop"
 sleep 0.5
 xdotool key Return
 notice=$(window 120 Quennow) || fail "no notice after the stop"
 import -window root "$root/$build/long-run-stopped.png"
-[ "$(backups)" -lt 24 ] || fail "the stop left no file untouched"
-python3 - 24 <<'PY' || fail "after the stop a file is neither converted nor untouched"
+[ "$(backups)" -lt "$files" ] || fail "the stop left no file untouched"
+python3 - "$files" <<'PY' || fail "after the stop a file is neither converted nor untouched"
 import os, sys
 original = open("original", "rb").read()
 converted = original.decode("gbk").replace("old", "new").encode("utf-8")
@@ -175,7 +176,7 @@ for i in range(int(sys.argv[1])):
         assert open(path, "rb").read() == original, path
 assert not [n for n in os.listdir(".") if n.startswith(".quennow-")], "a staged file was left"
 PY
-echo "long run: $(backups) of 24 files converted before the stop"
+echo "long run: $(backups) of $files files converted before the stop"
 press_ok "$notice"
 cd "$root"
 rm -rf "$work"
