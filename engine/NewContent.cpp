@@ -51,10 +51,15 @@ void ForEachPieceInto(SystemCalls& sys, const FileSite& site, const OpenedTextFi
   }
 }
 
+// Gives `buffer` room for a piece, unless it holds the whole file already.
+void MakeRoomForPieces(ByteText& buffer, const OpenedTextFile& file) {
+  if (!file.held && buffer.size() < kPiece) buffer.resize(kPiece);
+}
+
 // ForEachPieceInto with every piece read to `buffer`.
 template <typename Piece>
 void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, ByteText& buffer, Piece piece) {
-  if (!file.held && buffer.size() < kPiece) buffer.resize(kPiece);
+  MakeRoomForPieces(buffer, file);
   ForEachPieceInto(sys, site, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
@@ -223,7 +228,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
       file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
   std::uint64_t textRead = 0;
   // The replacement searches each piece where it is read.
-  if (!file.held && !replacement && buffers.read.size() < kPiece) buffers.read.resize(kPiece);
+  if (!replacement) MakeRoomForPieces(buffers.read, file);
   const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   try {
     ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {

@@ -84,7 +84,7 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   opened.modified = ModificationOf(st);
   unsigned char head[4] = {};
   std::size_t headLength = 0;
-  if (hold != nullptr && st.st_size <= static_cast<off_t>(std::max(hold->size(), hold->capacity()))) {
+  if (hold != nullptr && st.st_size <= static_cast<off_t>(hold->capacity())) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     if (hold->size() < size) hold->resize(size);
     if (ReadFileAt(sys, fd, hold->data(), size, 0) != size) throw Failure(StreamReadText(path, 0, sys));

@@ -48,10 +48,10 @@ class FileSite;
 
 // Opens the file and reads its mark, as ReadTextFile does (and fails as it
 // does), without reading the text; a file of any size opens. With `hold`, a
-// file no larger than hold->size() or hold->capacity() is read whole into it
-// at once (its first `size` bytes; it grows to hold them), and `held` is
-// set: the many small files of a batch then cost one read each. A file that
-// turns out shorter is "Stream read error".
+// file no larger than hold->capacity() is read whole into it at once (its
+// first `size` bytes; it grows to hold them), and `held` is set: the many
+// small files of a batch then cost one read each. A file that turns out
+// shorter is "Stream read error".
 OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real(),
                             ByteText* hold = nullptr);
 // The same, for the file of a site opened already. A link at the path is

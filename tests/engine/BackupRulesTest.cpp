@@ -45,7 +45,7 @@ using testing::kAToB;
 using testing::Restore;
 using testing::RunFile;
 
-std::set<std::string> Names(const TempDir& dir) { return testing::NamesInFolder(dir); }
+const auto Names = testing::NamesInFolder;
 
 bool IsRoot() { return ::geteuid() == 0; }
 

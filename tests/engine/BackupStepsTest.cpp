@@ -31,7 +31,7 @@ using testing::kAToB;
 using testing::Restore;
 using testing::RunFile;
 
-std::set<std::string> Names(const TempDir& dir) { return testing::NamesInFolder(dir); }
+const auto Names = testing::NamesInFolder;
 
 // Each later run keeps what it replaces under the next number; the first
 // backup stays the original from before the first run.

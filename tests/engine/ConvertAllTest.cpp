@@ -20,6 +20,7 @@
 #include "Replacement.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
+#include "OneFile.h"
 #include "ProcessSetUp.h"
 #include "CodePages.h"
 #include "TempDir.h"
@@ -57,14 +58,9 @@ RunOutcome RunOver(const std::vector<std::string>& paths, const RunSettings& set
   return outcome;
 }
 
-const RunSettings kAToB{"a", "b", ExportFormat::ExportKeep};
-
+using testing::kAToB;
 // The names in a folder: a run leaves no file of its own behind.
-std::set<std::string> Names(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(testing::Utf8Of(entry.path().filename()));
-  return names;
-}
+const auto Names = testing::NamesInFolder;
 
 TEST(ConvertAll, BacksUpAndWritesEachFile) {
   TempDir dir;

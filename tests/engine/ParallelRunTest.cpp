@@ -20,6 +20,7 @@
 #include "CodePages.h"
 #include "Failure.h"
 #include "FailureText.h"
+#include "OneFile.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -60,12 +61,6 @@ class GatedSystemCalls : public SystemCalls {
   }
 };
 
-// The names in a folder.
-std::set<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::vector<std::string> MakeFiles(const TempDir& dir, std::size_t count) {
   std::vector<std::string> paths;
@@ -76,7 +71,7 @@ std::vector<std::string> MakeFiles(const TempDir& dir, std::size_t count) {
   return paths;
 }
 
-const RunSettings kAtoB{"a", "b", ExportFormat::ExportKeep};
+using testing::kAToB;
 
 TEST(RunFilesInOrder, PutsFilesInPlaceAndReportsThemInListOrder) {
   for (const unsigned jobs : {1u, 2u, 4u, 9u}) {
@@ -84,7 +79,7 @@ TEST(RunFilesInOrder, PutsFilesInPlaceAndReportsThemInListOrder) {
     TempDir dir;
     const std::vector<std::string> paths = MakeFiles(dir, 50);
     std::vector<std::size_t> reported;
-    RunFilesInOrder(Gbk(), paths, kAtoB, RunMode::Convert, jobs, [&](std::size_t row, const RowResult& result) {
+    RunFilesInOrder(Gbk(), paths, kAToB, RunMode::Convert, jobs, [&](std::size_t row, const RowResult& result) {
       EXPECT_FALSE(result.failure);
       EXPECT_EQ(result.outcome.occurrences, 1u);
       // Every file of a row reported is in place, and no later one is yet.
@@ -100,7 +95,7 @@ TEST(RunFilesInOrder, PutsFilesInPlaceAndReportsThemInListOrder) {
       EXPECT_EQ(reported[i], i);
       EXPECT_EQ(ReadFile(paths[i] + ".bak"), "a" + std::to_string(i));
     }
-    EXPECT_EQ(NamesIn(dir.Path()).size(), 2 * paths.size());
+    EXPECT_EQ(testing::NamesInFolder(dir).size(), 2 * paths.size());
   }
 }
 
@@ -149,12 +144,12 @@ TEST_P(MiddleFailure, LeavesEveryLaterFileUntouchedAndNothingStaged) {
   std::size_t failedRow = kFiles;
   const bool viaConvertAll = std::string(c.name) == "StagingThroughConvertAll";
   if (viaConvertAll) {
-    EXPECT_THROW(ConvertAll(Gbk(), paths, kAtoB, [&](std::size_t row) { reported.push_back(row); }, sys, kJobs),
+    EXPECT_THROW(ConvertAll(Gbk(), paths, kAToB, [&](std::size_t row) { reported.push_back(row); }, sys, kJobs),
                  Failure);
     failedRow = reported.size();
   } else {
     RunFilesInOrder(
-        Gbk(), paths, kAtoB, RunMode::Convert, kJobs,
+        Gbk(), paths, kAToB, RunMode::Convert, kJobs,
         [&](std::size_t row, const RowResult& result) {
           reported.push_back(row);
           if (result.failure) failedRow = row;
@@ -182,7 +177,7 @@ TEST_P(MiddleFailure, LeavesEveryLaterFileUntouchedAndNothingStaged) {
     if (done) expected.insert(name + ".bak");
   }
   // Nothing staged for a later row is left, under any name.
-  EXPECT_EQ(NamesIn(dir.Path()), expected);
+  EXPECT_EQ(testing::NamesInFolder(dir), expected);
 }
 
 TEST(RunFilesInOrder, StagesAFileNamedTwiceFromWhatTheFirstPutInPlace) {
@@ -226,7 +221,7 @@ TEST(RunFilesInOrder, OneBigFileOnSeveralThreadsAsOnOne) {
                       });
       const std::string message = result;
       results.push_back(result == "OK" ? *ReadFile(path) : message.substr(message.find(". ")));
-      EXPECT_EQ(NamesIn(dir.Path()).size(), result == "OK" ? 2u : 1u);
+      EXPECT_EQ(testing::NamesInFolder(dir).size(), result == "OK" ? 2u : 1u);
     }
     EXPECT_EQ(results[0].size(), results[1].size());
     EXPECT_TRUE(results[0] == results[1]) << results[0].substr(0, 200) << "\n" << results[1].substr(0, 200);
