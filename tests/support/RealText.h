@@ -1,6 +1,6 @@
 #pragma once
 // Real Chinese text from Debian packages, and what the encoding check makes
-// of it: shared by the data test (tests/engine/RealTextTest.cpp, a sample
+// of it: shared by the data test (tests/engine/text/RealTextTest.cpp, a sample
 // read straight from the packages) and quennow-real-text (bench/engine,
 // the whole corpus of bench/corpus/real-text-corpus.sh).
 

@@ -101,42 +101,45 @@ INSTANTIATE_TEST_SUITE_P(SystemCalls, RenameNoReplaceTest,
                                            FallbackCase{"ReservationWhereNothingIsSupported", ENOTSUP, ENOTSUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SystemCalls, OtherRenameat2FailuresAreNotRetriedAnotherWay) {
+// A step that fails part-way leaves the file under its old name and nothing
+// under the new one, and the caller hears the step's own errno.
+struct StepFailure {
+  const char* name;
+  int renameat2Error;
+  int linkError;
+  bool unlinkFails;  // the original's name cannot be removed after the link
+  int renameError;
+  int expected;
+};
+
+class RenameNoReplaceFailureTest : public ::testing::TestWithParam<StepFailure> {};
+
+TEST_P(RenameNoReplaceFailureTest, LeavesTheFileWhereItWas) {
+  const StepFailure& step = GetParam();
   TempDir dir;
   WriteFile(dir / "f", "original");
   FaultySystemCalls sys;
-  sys.renameat2Error = EACCES;
+  sys.renameat2Error = step.renameat2Error;
+  sys.linkError = step.linkError;
+  sys.renameError = step.renameError;
+  if (step.unlinkFails) {
+    sys.failUnlinkOf = dir / "f";
+    sys.unlinkError = EROFS;
+  }
   EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
-  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(errno, step.expected);
   EXPECT_FALSE(testing::Exists(dir / "f.bak"));
   EXPECT_EQ(*ReadFile(dir / "f"), "original");
 }
 
-TEST(SystemCalls, LinkWhoseOriginalCannotBeRemovedIsUndone) {
-  TempDir dir;
-  WriteFile(dir / "f", "original");
-  FaultySystemCalls sys;
-  sys.renameat2Error = EINVAL;
-  sys.failUnlinkOf = dir / "f";
-  sys.unlinkError = EROFS;
-  EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
-  EXPECT_EQ(errno, EROFS);
-  EXPECT_FALSE(testing::Exists(dir / "f.bak"));
-  EXPECT_EQ(*ReadFile(dir / "f"), "original");
-}
-
-TEST(SystemCalls, ReservationIsRemovedWhenTheRenameOntoItFails) {
-  TempDir dir;
-  WriteFile(dir / "f", "original");
-  FaultySystemCalls sys;
-  sys.renameat2Error = EINVAL;
-  sys.linkError = EPERM;
-  sys.renameError = EIO;
-  EXPECT_EQ(sys.RenameNoReplace(FileDescriptor(sys, sys.OpenFolder(dir.Path().c_str())).Get(), "f", "f.bak"), -1);
-  EXPECT_EQ(errno, EIO);
-  EXPECT_FALSE(testing::Exists(dir / "f.bak"));
-  EXPECT_EQ(*ReadFile(dir / "f"), "original");
-}
+INSTANTIATE_TEST_SUITE_P(
+    SystemCalls, RenameNoReplaceFailureTest,
+    ::testing::Values(
+        // Only "not supported" answers send renameat2 to another way.
+        StepFailure{"OtherRenameat2FailuresAreNotRetriedAnotherWay", EACCES, 0, false, 0, EACCES},
+        StepFailure{"LinkWhoseOriginalCannotBeRemovedIsUndone", EINVAL, 0, true, 0, EROFS},
+        StepFailure{"ReservationIsRemovedWhenTheRenameOntoItFails", EINVAL, EPERM, false, EIO, EIO}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quennow
