@@ -4,17 +4,15 @@
 #include <charconv>
 #include <optional>
 
+#include "AnsiCodePage.h"
+
 namespace quennow {
 namespace {
 
 int ParseCodePage(const std::string& value) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number <= 0 ||
-      number > 65535) {
-    throw UsageError{"bad code page '" + value + "' (a number such as 936 or 1252)"};
-  }
-  return number;
+  const std::optional<int> number = ParseCodePageNumber(value);
+  if (!number) throw UsageError{"bad code page '" + value + "' (a number such as 936 or 1252)"};
+  return *number;
 }
 
 // A positive count of threads; 0 is left for "one per processor".

@@ -1,7 +1,9 @@
 #include "CommandLine.h"
 
-#include <charconv>
+#include <cstdlib>
+#include <optional>
 
+#include "AnsiCodePage.h"
 #include "Failure.h"
 
 namespace quennow {
@@ -70,16 +72,16 @@ std::vector<std::u16string> WindowsCommandLineFiles(std::u16string_view line) {
   return files;
 }
 
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
 int WindowCodePage(const EnvironmentReader& environment, int standard) {
   const char* value = environment("QUENNOW_CODEPAGE");
   if (value == nullptr || value[0] == '\0') return standard;
-  const std::string_view text(value);
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || number <= 0) {
-    throw Failure("Bad code page in QUENNOW_CODEPAGE: '" + std::string(text) + "' (a number such as 936 or 54936)");
+  const std::optional<int> number = ParseCodePageNumber(value);
+  if (!number) {
+    throw Failure("Bad code page in QUENNOW_CODEPAGE: '" + std::string(value) + "' (a number such as 936 or 54936)");
   }
-  return number;
+  return *number;
 }
 
 bool HasDisplay(const EnvironmentReader& environment) {

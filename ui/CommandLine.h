@@ -31,6 +31,8 @@ std::vector<std::u16string> WindowsCommandLineFiles(std::u16string_view line);
 
 // Reads one environment variable; nullptr when it is not set.
 using EnvironmentReader = std::function<const char*(const char* name)>;
+// The program's own environment (getenv), for the readers below.
+const char* ProcessEnvironment(const char* name);
 
 // Whether Qt has anything to open a window on: an X11 or Wayland display, or
 // a platform plugin chosen explicitly (e.g. QT_QPA_PLATFORM=offscreen). An

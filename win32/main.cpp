@@ -6,7 +6,6 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdlib>
 #include <exception>
 
 #include "AnsiCodePage.h"
@@ -47,7 +46,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     // The system's code page, or the one QUENNOW_CODEPAGE names (54936 for
     // GB18030, which Windows never has as its own).
     const AnsiCodePage page = AnsiCodePage::Open(
-        WindowCodePage([](const char* name) -> const char* { return std::getenv(name); }, static_cast<int>(::GetACP())));
+        WindowCodePage(ProcessEnvironment, static_cast<int>(::GetACP())));
     TForm1 Form1(page, dialogs, ::GetCommandLineW(), Wide(std::string_view(kBannerUrl)));
     dialogs.SetOwner(Form1.Handle());
     Form1.Show(showCommand);

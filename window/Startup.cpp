@@ -26,13 +26,13 @@ constexpr int kAnsiCodePage = 936;
 int RunWindowProgram(int argc, char** argv) {
   SetUpProcess();
   // Without a display Qt would abort with a message about platform plugins.
-  if (!HasDisplay([](const char* name) -> const char* { return std::getenv(name); })) {
+  if (!HasDisplay(ProcessEnvironment)) {
     std::fputs(kNoDisplayMessage, stderr);
     return EXIT_FAILURE;
   }
   try {
     const AnsiCodePage page = AnsiCodePage::Open(
-        WindowCodePage([](const char* name) -> const char* { return std::getenv(name); }, kAnsiCodePage));
+        WindowCodePage(ProcessEnvironment, kAnsiCodePage));
     const std::vector<std::string> files = CommandLineFiles(argc, argv);
     // Qt sees the program's name only, so that no file name ("-style",
     // "-platform", ...) is taken for one of Qt's own options.

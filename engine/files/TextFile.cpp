@@ -164,17 +164,6 @@ bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage) 
   return page.Number() == 936 && encoding == TextEncoding::CodePage && !toPage;
 }
 
-const AnsiCodePage* Gb18030Page() {
-  static const std::optional<AnsiCodePage> page = []() -> std::optional<AnsiCodePage> {
-    try {
-      return AnsiCodePage::Open(kGb18030CodePage);
-    } catch (const Failure&) {
-      return std::nullopt;
-    }
-  }();
-  return page ? &*page : nullptr;
-}
-
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
                             SystemCalls& sys) {
   const std::string where = places == 1 ? "at 1 place: " : "at " + std::to_string(places) + " places, the first: ";

@@ -99,9 +99,6 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
 // going to UTF-8.
 bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
 
-// GB18030 (code page 54936), opened once; null where the system lacks it.
-const AnsiCodePage* Gb18030Page();
-
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a

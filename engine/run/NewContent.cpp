@@ -65,11 +65,8 @@ void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& 
 
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
                             const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
-  if (file.mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
-  if (file.mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
-  if (file.mark == MarkKind::MarkGb18030) return TextEncoding::CodePage;
   // Told even with nothing to find or convert: the reports name it.
-  if (settings.unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
+  if (const auto known = EncodingOfMark(file.mark, settings.unmarked)) return *known;
   UnmarkedTextCheck check;
   ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
     check.Feed(s, n);

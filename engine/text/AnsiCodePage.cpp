@@ -1,7 +1,9 @@
 #include "AnsiCodePage.h"
 
+#include <charconv>
 #include <memory>
 
+#include "Failure.h"
 #include "Utf8Form.h"
 
 namespace quennow {
@@ -68,7 +70,7 @@ void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
     step = StepOf(c.DecodeFirst(form, 4));
     // Bytes the converter does not take whole are no character here: the
     // walk steps over four bytes or stops.
-    if (step.Consumed() != 4) step.lengths = DecodeStep::kNoCharacter | 4 << 4;
+    if (step.Consumed() != 4) step.lengths = DecodeStep::kNoFourByteCharacter;
   }
 }
 
@@ -166,6 +168,26 @@ bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char3
     i += len;
   }
   return true;
+}
+
+std::optional<int> ParseCodePageNumber(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number <= 0 || number > 65535) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+const AnsiCodePage* Gb18030Page() {
+  static const std::optional<AnsiCodePage> page = []() -> std::optional<AnsiCodePage> {
+    try {
+      return AnsiCodePage::Open(kGb18030CodePage);
+    } catch (const Failure&) {
+      return std::nullopt;
+    }
+  }();
+  return page ? &*page : nullptr;
 }
 
 }  // namespace quennow

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,7 @@ class AnsiLeadByteSet {
   // is a character of its own. May exceed `left`.
   std::size_t CharacterLength(const unsigned char* s, std::size_t left) const {
     if (!flags_[s[0]] || left < 2) return 1;
-    return fourByteForms_ && s[1] >= 0x30 && s[1] <= 0x39 ? 4 : 2;
+    return fourByteForms_ && IsFourByteDigit(s[1]) ? 4 : 2;
   }
   // The same where more bytes may follow the `left` ones: a lead byte last
   // begins a character of two or more bytes.
@@ -60,10 +61,13 @@ class AnsiLeadByteSet {
 // the processor's near caches and one move writes the UTF-8 form.
 struct DecodeStep {
   static constexpr std::uint8_t kNoCharacter = 0x80;
+  // Four bytes that are no character (GB18030): the walk stops there, or
+  // steps over all four.
+  static constexpr std::uint8_t kNoFourByteCharacter = kNoCharacter | 4 << 4;
   // The pair entry of a lead byte and a digit on GB18030: a four-byte
   // character begins (no character as a pair, so that the vector loops
   // leave it to the scalar walk).
-  static constexpr std::uint8_t kFourByteStart = kNoCharacter | 4 << 4;
+  static constexpr std::uint8_t kFourByteStart = kNoFourByteCharacter;
 
   char utf8[3] = {};
   // kNoCharacter when the bytes are no character of the page (the converter
@@ -161,5 +165,13 @@ class AnsiCodePage {
   explicit AnsiCodePage(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };
+
+// The code page a user names by its number: digits only, 1 to 65535 (the
+// system numbers its pages in 16 bits); nothing for anything else. Whether
+// the system has that page, Open says.
+std::optional<int> ParseCodePageNumber(std::string_view text);
+
+// GB18030 (code page 54936), opened once; null where the system lacks it.
+const AnsiCodePage* Gb18030Page();
 
 }  // namespace quennow

@@ -43,7 +43,7 @@ struct SupplementaryStep {
 // are no character, a step that says so. Returns what `visit` returns.
 template <typename StepFn>
 bool VisitFourBytes(const CodePageTables& t, const unsigned char* s, std::size_t i, std::size_t left, StepFn& visit) {
-  static constexpr DecodeStep kNone{{}, DecodeStep::kNoCharacter | 4 << 4};
+  static constexpr DecodeStep kNone{{}, DecodeStep::kNoFourByteCharacter};
   if (left < 4 || !IsFourByteForm(s + i)) return visit(i, kNone);
   const std::uint32_t number = FourByteNumber(s + i);
   if (number < kFourByteBmpCount) return visit(i, t.fourBytes[number]);

@@ -13,6 +13,7 @@
 
 #include "CodePageConverter.h"
 #include "Failure.h"
+#include "FourByteForm.h"
 
 namespace quennow {
 
@@ -50,7 +51,7 @@ const std::string& CodePageConverter::Name() const { return impl_->name; }
 bool CodePageConverter::IsLeadByte(unsigned char b) {
   // GB18030 is no double-byte page to Windows, which lists no lead bytes
   // for it: every character of two or four bytes begins with 81..FE.
-  if (impl_->number == kGb18030CodePage) return b >= 0x81 && b <= 0xFE;
+  if (impl_->number == kGb18030CodePage) return IsFourByteLead(b);
   // Ranges of lead bytes as pairs of bounds, ended by a pair of zeros.
   const BYTE* ranges = impl_->info.LeadByte;
   for (int i = 0; i + 1 < MAX_LEADBYTES && (ranges[i] != 0 || ranges[i + 1] != 0); i += 2) {

@@ -175,11 +175,19 @@ TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
   return PlausibleTwoByteReading(shortText_, nonAscii_) ? TextEncoding::Utf8 : TextEncoding::CodePage;
 }
 
-TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked) {
-  if (mark == MarkKind::MarkUtf16Le) return TextEncoding::Utf16Le;
-  if (mark == MarkKind::MarkUtf8) return TextEncoding::Utf8;
-  if (mark == MarkKind::MarkGb18030) return TextEncoding::CodePage;
+std::optional<TextEncoding> EncodingOfMark(MarkKind mark, UnmarkedFiles unmarked) {
+  switch (mark) {
+    case MarkKind::MarkUtf16Le: return TextEncoding::Utf16Le;
+    case MarkKind::MarkUtf8: return TextEncoding::Utf8;
+    case MarkKind::MarkGb18030: return TextEncoding::CodePage;
+    case MarkKind::MarkNone: break;
+  }
   if (unmarked == UnmarkedFiles::CodePage) return TextEncoding::CodePage;
+  return std::nullopt;
+}
+
+TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked) {
+  if (const auto known = EncodingOfMark(mark, unmarked)) return *known;
   UnmarkedTextCheck check;
   check.Feed(text.data(), text.size());
   return check.Result(page);

@@ -5,6 +5,7 @@
 #include "ByteText.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quennow {
@@ -22,6 +23,10 @@ enum class UnmarkedFiles : std::uint8_t {
 // the page: such a text reads both ways, and is UTF-8 only where its UTF-8
 // reading is plausible text (ShortTextReading.h).
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked);
+
+// What EncodingOf decides from the mark and `unmarked` alone; nothing where
+// the text itself must be read to tell.
+std::optional<TextEncoding> EncodingOfMark(MarkKind mark, UnmarkedFiles unmarked);
 
 // EncodingOf(page, MarkNone, text, Detect) for a text that arrives in pieces
 // cut anywhere: Feed each piece in order, then ask Result. Holds no more

@@ -14,23 +14,13 @@ inline const AnsiCodePage& Gbk() {
 // GB18030: the double-byte characters and four-byte ones besides. Wine 8
 // has no code page 54936 (GetCPInfoExW and MultiByteToWideChar refuse it),
 // so tests that need it ask HasGb18030 first and are skipped there.
-inline bool HasGb18030() {
-  static const bool has = [] {
-    try {
-      AnsiCodePage::Open(54936);
-      return true;
-    } catch (const Failure&) {
-      return false;
-    }
-  }();
-  return has;
-}
+inline bool HasGb18030() { return Gb18030Page() != nullptr; }
 
 inline constexpr const char* kNoGb18030 = "the system has no code page 54936 (Wine 8 lacks it; Windows has it)";
 
 inline const AnsiCodePage& Gb18030() {
-  static const AnsiCodePage page = AnsiCodePage::Open(54936);
-  return page;
+  if (!HasGb18030()) throw Failure(kNoGb18030);
+  return *Gb18030Page();
 }
 
 // A single-byte page: no lead bytes, so every byte-exact match counts.
