@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FailureText.h"
+#include "FaultySystemCalls.h"
 #include "OneFile.h"
 #include "TempDir.h"
 
@@ -60,43 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontCase{"LastByte", kBig - 1}, FrontCase{"None", kBig}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The disk fills up once `budget` bytes are stored, whether the kernel
-// copies them (Linux) or they are written through a buffer (Windows).
-class DiskFillsUp : public SystemCalls {
- public:
-  explicit DiskFillsUp(std::size_t budget) : budget_(budget) {}
-  ssize_t CopyFileRange(int in, off_t inOffset, int out, std::size_t count) override {
-    if (Full()) return -1;
-    return Counted(SystemCalls::CopyFileRange(in, inOffset, out, Room(count)));
-  }
-  ssize_t Write(int fd, const void* data, std::size_t count) override {
-    if (Full()) return -1;
-    return Counted(SystemCalls::Write(fd, data, Room(count)));
-  }
-
- private:
-  bool Full() {
-    if (stored_ < budget_) return false;
-    errno = ENOSPC;
-    return true;
-  }
-  std::size_t Room(std::size_t count) const { return std::min(count, budget_ - stored_); }
-  ssize_t Counted(ssize_t n) {
-    if (n > 0) stored_ += static_cast<std::size_t>(n);
-    return n;
-  }
-
-  const std::size_t budget_;
-  std::size_t stored_ = 0;
-};
-
 TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
   for (const std::size_t occurrenceAt : {std::size_t{5} << 20, kBig}) {
     SCOPED_TRACE(occurrenceAt);
     TempDir dir;
     const std::string original = BigText(occurrenceAt);
     WriteFile(dir / "f", original);
-    DiskFillsUp sys(std::size_t{2} << 20);
+    // The disk fills up after 2 MiB, whether the kernel copies them (Linux)
+    // or they are written through a buffer (Windows).
+    FaultySystemCalls sys;
+    sys.writeBudget = std::size_t{2} << 20;
 
     EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(ENOSPC));
 
