@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "BackupNames.h"
+#include "EndingSignals.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "TemporaryNames.h"
@@ -88,8 +89,9 @@ void CommitNewContent(const FileSite& site, OpenedTextFile& original, StagedFile
     const std::string backup = ChooseBackupName(site, original.own.st_uid, sys);
     bool placed = false;
     {
-      // Ctrl-C and the like wait until the path has its file again.
-      const DeferredSignals deferred;
+      // Ctrl-C and the like, on any thread, wait until the path has its
+      // file again.
+      const UncutStep uncut;
       placed = CommitByRenames(site, backup, staged, sys);
     }
     if (!placed) continue;
