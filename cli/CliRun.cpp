@@ -151,6 +151,7 @@ class Report {
     ClearProgress();
     errno = 0;
     ++files_;
+    unchanged_ += outcome.changed ? 0 : 1;
     occurrences_ += outcome.occurrences;
     converted_ += outcome.Converted() ? 1 : 0;
     const char* read = EncodingName(outcome.read, outcome.mark, options_.codePage);
@@ -158,19 +159,22 @@ class Report {
     if (options_.json) {
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
            << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
-           << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false") << "}\n";
+           << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false")
+           << ",\"changed\":" << (outcome.changed ? "true" : "false") << "}\n";
     } else if (options_.dryRun) {
       out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
            << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
            // "kept" names the stored form: a UTF-8 mark is not kept.
-           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored) << "\n";
+           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored)
+           << (outcome.changed ? "" : ", unchanged") << "\n";
     } else {
       out_ << "OK\t" << Shown(path) << "\n";
     }
     CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
       err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced"
-           << (outcome.Converted() ? std::string(", converted to ") + stored : std::string()) << "\n";
+           << (outcome.Converted() ? std::string(", converted to ") + stored : std::string())
+           << (outcome.changed ? "" : ", unchanged: left as it was") << "\n";
     }
   }
 
@@ -205,8 +209,12 @@ class Report {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
     const char* verb = options_.restore ? (options_.dryRun ? "would restore" : "restored")
                                         : (options_.dryRun ? "would write" : "written");
-    err_ << "quennow-cli: " << files_ << (files_ == 1 ? " file " : " files ") << verb;
-    if (!options_.restore) err_ << ", " << occurrences_ << " occurrences, " << converted_ << " converted";
+    // A file with nothing to change is done too, but left as it was: counted apart.
+    const std::size_t changed = files_ - unchanged_;
+    err_ << "quennow-cli: " << changed << (changed == 1 ? " file " : " files ") << verb;
+    if (!options_.restore) {
+      err_ << ", " << unchanged_ << " unchanged, " << occurrences_ << " occurrences, " << converted_ << " converted";
+    }
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
     for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
     err_.flush();
@@ -235,6 +243,7 @@ class Report {
   bool summary_ = false;
   bool shown_ = false;
   std::size_t files_ = 0;
+  std::size_t unchanged_ = 0;  // of files_: done, with nothing to change
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
