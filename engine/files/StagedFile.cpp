@@ -55,7 +55,7 @@ bool UnnamedUnsupported(int error) {
 
 StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>& keep, int attributesOf,
                        SystemCalls& sys)
-    : sys_(sys), site_(site), file_(sys, -1) {
+    : sys_(sys), site_(site), file_(sys, -1), lock_(sys, -1) {
   const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
   int fd = sys.OpenUnnamed(site.Folder(), createMode);
   if (fd < 0 && UnnamedUnsupported(errno)) {
@@ -63,8 +63,14 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
   }
   if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
-  // A later run removes a named file of this form only when nobody holds it.
-  (void)sys.Flock(fd, LOCK_EX | LOCK_NB);
+  if (!name_.empty()) {
+    // A later run removes a named file of this form only when nobody holds
+    // its lock. The lock is held on a descriptor of its own, kept until the
+    // file has its path: the writing one is closed before that (Finish), and
+    // a lock dies with the descriptor that took it.
+    lock_.Reset(sys.Openat(site.Folder(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
+  }
   if (keep) {
     // Like sed -i: owner first (which may clear set-id bits), then the bits.
     // Either may be refused to an ordinary user; the file is still written.
@@ -81,6 +87,7 @@ StagedFile::~StagedFile() {
   // Closed first: Windows removes no file that is open. A file without a
   // name vanishes as it is closed.
   file_.Reset(-1);
+  lock_.Reset(-1);
   if (!placed_ && !name_.empty()) (void)sys_.Unlinkat(site_.Folder(), name_.c_str());
 }
 
