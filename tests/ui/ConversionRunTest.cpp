@@ -23,7 +23,9 @@
 #include "FakeList.h"
 #include "OneFile.h"
 #include "ScriptedDialogs.h"
-#include "SignalledChild.h"
+#ifndef _WIN32
+#include "SignalledChild.h"  // fork and signals
+#endif
 #include "TempDir.h"
 
 namespace quennow::testing {
@@ -530,6 +532,7 @@ TEST(RealEngineRunTest, ATypedCharacterOutsideTheCodePageIsRefusedBeforeAnyFile)
   EXPECT_TRUE(harness.view.states.empty());
 }
 
+#ifndef _WIN32
 // The window's run on two threads, the process ended by Ctrl-C, SIGTERM or
 // SIGHUP at random moments, taken by whichever thread the system picks (the
 // window's own thread, which never holds them, among them): no file's path
@@ -571,6 +574,7 @@ TEST(RealEngineRunTest, CatchableSignalsLeaveNoPathEmpty) {
   }
   EXPECT_GT(killedMidRun, kTrials / 2);
 }
+#endif
 
 }  // namespace
 }  // namespace quennow::testing
