@@ -10,7 +10,15 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "SystemErrorWin32.h"
+#endif
 
 #include "Failure.h"
 #include "FailureText.h"
@@ -51,6 +59,20 @@ bool UnnamedUnsupported(int error) {
   return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
+// Whether a removal failed because another program has the file open: only
+// Windows refuses that, with a sharing or access error.
+bool HeldElsewhere(int error) {
+#ifdef _WIN32
+  const DWORD code = Win32CodeOfErrorNumber(error);
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+#else
+  (void)error;
+  return false;
+#endif
+}
+// 2 seconds in all, in steps of 20 ms.
+constexpr int kRemovalAttempts = 100;
+
 }  // namespace
 
 StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>& keep, int attributesOf,
@@ -88,7 +110,15 @@ StagedFile::~StagedFile() {
   // name vanishes as it is closed.
   file_.Reset(-1);
   lock_.Reset(-1);
-  if (!placed_ && !name_.empty()) (void)sys_.Unlinkat(site_.Folder(), name_.c_str());
+  if (placed_ || name_.empty()) return;
+  for (int attempt = 0; sys_.Unlinkat(site_.Folder(), name_.c_str()) != 0 && HeldElsewhere(errno); ++attempt) {
+    // Another program (a virus scanner, a search indexer) may hold a new
+    // file open for a moment; what a stop or a failure discards is gone
+    // before the user is told. Past that, the next run in the folder
+    // removes it.
+    if (attempt == kRemovalAttempts) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void StagedFile::Write(const char* data, std::size_t size) {

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "SystemErrorWin32.h"
+#endif
+
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "FaultySystemCalls.h"
 #include "FileDescriptor.h"
+#include "FileSite.h"
+#include "StagedFile.h"
 #include "OneFile.h"
 #include "TempDir.h"
 #include "TemporaryNames.h"
@@ -21,6 +30,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+#ifndef _WIN32  // flock
 // A second run starts in the folder at the worst moment: the new file is
 // complete and closed for writing, and about to take its path.
 TEST(StagedFile, ANamedNewFileIsHeldUntilItHasItsPath) {
@@ -43,6 +53,25 @@ TEST(StagedFile, ANamedNewFileIsHeldUntilItHasItsPath) {
   EXPECT_EQ(ReadFile(dir / "f.bak"), "a");
   EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f", "f.bak"}));
 }
+#else
+// Another program (a virus scanner) holds the new file open for a moment as
+// the run discards it: it is still gone once the run is over.
+TEST(StagedFile, ADiscardedFileHeldByAnotherProgramForAMomentIsStillRemoved) {
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  testing::FaultySystemCalls sys;
+  sys.unlinkError = ErrorNumberFromWin32(ERROR_SHARING_VIOLATION);
+  sys.failTemporaryUnlinks = 3;
+  {
+    const FileSite site(dir / "f", sys);
+    StagedFile staged(site, std::nullopt, -1, sys);
+    staged.Write("b", 1);
+    staged.Finish(false);
+  }
+  EXPECT_EQ(sys.failTemporaryUnlinks, 0);
+  EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f"}));
+}
+#endif
 
 }  // namespace
 }  // namespace quennow

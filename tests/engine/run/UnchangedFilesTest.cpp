@@ -62,7 +62,9 @@ TEST_P(UnchangedFileTest, IsLeftAsItIsOrWrittenWithItsBackup) {
   struct stat after {};
   ASSERT_EQ(::stat((dir / "f").c_str(), &after), 0);
   if (c.changes) {
+#ifndef _WIN32  // no file numbers in stat there
     EXPECT_NE(after.st_ino, before.st_ino);
+#endif
     EXPECT_TRUE(ReadFile(dir / "f.bak") == c.content);
     return;
   }
