@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderWalk.h"
+#include "NameLists.h"
 #include "ParallelRun.h"
 #include "Wildcards.h"
 #include "UserText.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quennow-cli [OPTION]... [--] FILE...\n"
+    "       quennow-cli [OPTION]... --files-from LIST [FILE]...\n"
     "       quennow-cli --restore [-R] [-n] FILE...\n";
 
 constexpr const char* kHelp =
@@ -47,6 +50,9 @@ constexpr const char* kHelp =
     "                       through a link to a folder)\n"
     "      --include GLOB   with -R, take only names matching GLOB (repeatable)\n"
     "      --exclude GLOB   with -R, leave out names matching GLOB (repeatable)\n"
+    "      --files-from LIST  the files named in LIST too, one a line (\"-\": standard\n"
+    "                       input)\n"
+    "  -0, --null           the names in LIST each end in a NUL byte (find -print0)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
     "  -j, --jobs N         work on N files at once (default: one per processor);\n"
     "                       files are still written and reported in list order\n"
@@ -96,12 +102,20 @@ struct RunFile {
   std::string failure;  // why a part of a folder could not be walked; empty for a file
 };
 
-// The files of the run: each FILE as given, folders walked under -R.
-std::vector<RunFile> FilesOfRun(const CliOptions& options) {
+// The files of the run: each FILE as given, then those of the lists, and
+// folders walked under -R. A folder without -R is a failure of its own.
+std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std::string>& listed,
+                                SystemCalls& sys) {
   std::vector<RunFile> files;
-  for (const std::string& given : ExpandWildcards(options.files, options.recursive)) {
-    if (!options.recursive || !IsFolder(given)) {
+  std::vector<std::string> named = ExpandWildcards(options.files, options.recursive);
+  named.insert(named.end(), listed.begin(), listed.end());
+  for (const std::string& given : named) {
+    if (!IsFolder(given)) {
       files.push_back({given, false, {}});
+      continue;
+    }
+    if (!options.recursive) {
+      files.push_back({given, false, CannotOpenText(given, EISDIR, sys) + " (add -R to take the files in it)"});
       continue;
     }
     for (WalkEntry& entry : WalkFolder(given, options.restore ? WalkFor::Restore : WalkFor::Run)) {
@@ -270,7 +284,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       CheckOutput(out);
       return CliExitDone;
     }
-    if (options.files.empty()) throw UsageError{"no FILE given"};
+    if (options.files.empty() && options.filesFrom.empty()) throw UsageError{"no FILE given"};
     if (options.restore && (!options.find.empty() || !options.replace.empty() ||
                             options.format != ExportFormat::ExportKeep)) {
       throw UsageError{"--restore takes no text to find or replace and no export format"};
@@ -299,7 +313,12 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
 
   const auto started = std::chrono::steady_clock::now();
-  std::vector<RunFile> files = FilesOfRun(options);
+  std::vector<std::string> listed;
+  for (const std::string& list : options.filesFrom) {
+    std::vector<std::string> names = NamesInList(list, options.nulNames, terminal.in, options.codePage, sys);
+    listed.insert(listed.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  }
+  std::vector<RunFile> files = FilesOfRun(options, listed, sys);
   if (options.restore && options.recursive) {
     // Under -R, a file found without a backup was never run on: nothing to undo.
     std::erase_if(files, [&](const RunFile& file) {
@@ -310,8 +329,9 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
   }
   report.emplace(options, out, err, terminal, files.size());
-  if (!options.keepGoing) {
-    // A folder that cannot be walked whole ends the run before any file is touched.
+  if (!options.keepGoing && !options.dryRun) {
+    // A folder that cannot be walked whole ends the run before any file is
+    // touched; a preview touches none and reports each in its place.
     for (const RunFile& file : files) {
       if (file.failure.empty()) continue;
       report->Failed(file.path, file.failure);
