@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "FailureText.h"
 #include "FolderWalk.h"
 #include "NameLists.h"
+#include "PathPatterns.h"
 #include "ParallelRun.h"
 #include "Wildcards.h"
 #include "UserText.h"
@@ -48,8 +50,10 @@ constexpr const char* kHelp =
     "  -R, --recursive      a FILE that is a folder stands for the files in it and\n"
     "                       its subfolders, in name order (never *.bak, never\n"
     "                       through a link to a folder)\n"
-    "      --include GLOB   with -R, take only names matching GLOB (repeatable)\n"
-    "      --exclude GLOB   with -R, leave out names matching GLOB (repeatable)\n"
+    "      --include GLOB   with -R, take only files whose path below the folder\n"
+    "                       matches GLOB, as a .gitignore line would (repeatable;\n"
+    "                       *.txt at any depth, src/**/*.txt, build/, *.{txt,md})\n"
+    "      --exclude GLOB   with -R, leave out files matching GLOB (repeatable)\n"
     "      --files-from LIST  the files named in LIST too, one a line (\"-\": standard\n"
     "                       input)\n"
     "  -0, --null           the names in LIST each end in a NUL byte (find -print0)\n"
@@ -105,7 +109,7 @@ struct RunFile {
 // The files of the run: each FILE as given, then those of the lists, and
 // folders walked under -R. A folder without -R is a failure of its own.
 std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std::string>& listed,
-                                SystemCalls& sys) {
+                                PathPatterns& includes, PathPatterns& excludes, SystemCalls& sys) {
   std::vector<RunFile> files;
   std::vector<std::string> named = ExpandWildcards(options.files, options.recursive);
   named.insert(named.end(), listed.begin(), listed.end());
@@ -123,10 +127,13 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std
         files.push_back({std::move(entry.path), true, std::move(entry.failure)});
         continue;
       }
-      const std::string name = entry.path.substr(entry.path.find_last_of(kPathSeparators) + 1);
-      bool take = options.includes.empty();
-      for (const std::string& glob : options.includes) take = take || MatchesGlob(name, glob);
-      for (const std::string& glob : options.excludes) take = take && !MatchesGlob(name, glob);
+      // The path below the folder named, as the patterns read it.
+      std::string relative = entry.path.substr(std::min(entry.path.size(), given.size() + 1));
+#ifdef _WIN32
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+#endif
+      bool take = includes.Empty() || includes.Matches(relative);
+      if (!excludes.Empty() && excludes.Matches(relative)) take = false;
       if (take) files.push_back({std::move(entry.path), true, {}});
     }
   }
@@ -318,7 +325,21 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     std::vector<std::string> names = NamesInList(list, options.nulNames, terminal.in, options.codePage, sys);
     listed.insert(listed.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
   }
-  std::vector<RunFile> files = FilesOfRun(options, listed, sys);
+#ifdef _WIN32
+  constexpr bool kIgnoreCase = true;
+#else
+  constexpr bool kIgnoreCase = false;
+#endif
+  PathPatterns includes(options.includes, kIgnoreCase);
+  PathPatterns excludes(options.excludes, kIgnoreCase);
+  std::vector<RunFile> files = FilesOfRun(options, listed, includes, excludes, sys);
+  // A pattern that chose nothing is likely mistyped: said, not refused.
+  for (const std::string& pattern : includes.Unmatched()) {
+    err << "quennow-cli: --include " << EscapeForDisplay(pattern) << " matched no file\n";
+  }
+  for (const std::string& pattern : excludes.Unmatched()) {
+    err << "quennow-cli: --exclude " << EscapeForDisplay(pattern) << " matched no file\n";
+  }
   if (options.restore && options.recursive) {
     // Under -R, a file found without a backup was never run on: nothing to undo.
     std::erase_if(files, [&](const RunFile& file) {

@@ -31,37 +31,6 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
 // U+0080..U+009F: C2 80..C2 9F.
 bool IsC1Control(const unsigned char* c) { return c[0] == 0xC2 && c[1] < 0xA0; }
 
-// One element of a pattern at p against character c; advances p past it.
-bool MatchOne(std::string_view pattern, std::size_t& p, char c) {
-  if (pattern[p] == '?') {
-    ++p;
-    return true;
-  }
-  if (pattern[p] == '[') {
-    std::size_t q = p + 1;
-    const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
-    if (negate) ++q;
-    bool found = false;
-    bool first = true;
-    while (q < pattern.size() && (first || pattern[q] != ']')) {
-      first = false;
-      if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-        found = found || (pattern[q] <= c && c <= pattern[q + 2]);
-        q += 3;
-      } else {
-        found = found || pattern[q] == c;
-        ++q;
-      }
-    }
-    if (q < pattern.size()) {  // a closed set
-      p = q + 1;
-      return found != negate;
-    }
-    // An unclosed "[" is an ordinary character.
-  }
-  return pattern[p++] == c;
-}
-
 }  // namespace
 
 std::string EscapeForDisplay(std::string_view text) {
@@ -137,33 +106,6 @@ std::string JsonPathMembers(std::string_view path) {
     members += hex;
   }
   return members + "\"";
-}
-
-bool MatchesGlob(std::string_view name, std::string_view pattern) {
-  // Greedy with one remembered star: on a mismatch the last star takes one
-  // more character. Names and patterns are short.
-  std::size_t n = 0;
-  std::size_t p = 0;
-  std::size_t starP = std::string_view::npos;
-  std::size_t starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = ++p;
-      starN = n;
-      continue;
-    }
-    std::size_t next = p;
-    if (p < pattern.size() && MatchOne(pattern, next, name[n])) {
-      p = next;
-      ++n;
-      continue;
-    }
-    if (starP == std::string_view::npos) return false;
-    p = starP;
-    n = ++starN;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 }  // namespace quennow

@@ -29,8 +29,4 @@ std::string JsonString(std::string_view text);
 // "path", and no two names give the same.
 std::string JsonPathMembers(std::string_view path);
 
-// Whether a file name matches a pattern of * (any run), ? (any one
-// character) and [...] (one of a set; [!...] none of it), as the shell's.
-bool MatchesGlob(std::string_view name, std::string_view pattern);
-
 }  // namespace quennow

@@ -434,26 +434,5 @@ INSTANTIATE_TEST_SUITE_P(CliBatch, DisplayCases,
                                                        "\u00E9\u4E2D\U0001F600"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct GlobCase {
-  const char* pattern;
-  const char* name;
-  bool matches;
-};
-
-class GlobCases : public ::testing::TestWithParam<GlobCase> {};
-
-TEST_P(GlobCases, MatchLikeTheShell) {
-  EXPECT_EQ(MatchesGlob(GetParam().name, GetParam().pattern), GetParam().matches)
-      << GetParam().pattern << " " << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(CliBatch, GlobCases,
-                         ::testing::Values(GlobCase{"*.txt", "a.txt", true}, GlobCase{"*.txt", "a.txt.bak", false},
-                                           GlobCase{"*", "", true}, GlobCase{"a*b*c", "aXbYbZc", true},
-                                           GlobCase{"a*b*c", "aXbYbZ", false}, GlobCase{"?.log", "ab.log", false},
-                                           GlobCase{"[abc]*", "b1", true}, GlobCase{"[!abc]*", "b1", false},
-                                           GlobCase{"[a-c]?", "c9", true}, GlobCase{"[a", "[a", true},
-                                           GlobCase{"测*", "测试.txt", true}));
-
 }  // namespace
 }  // namespace quennow
