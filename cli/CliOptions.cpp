@@ -38,6 +38,7 @@ constexpr Flag kFlags[] = {
     {nullptr, "--unmarked-codepage", &CliOptions::unmarkedCodepage},
     {"-R", "--recursive", &CliOptions::recursive},
     {"-0", "--null", &CliOptions::nulNames},
+    {nullptr, "--binary", &CliOptions::binary},
     {nullptr, "--keep-going", &CliOptions::keepGoing},
     {nullptr, "--restore", &CliOptions::restore},
     {nullptr, "--sync", &CliOptions::sync},

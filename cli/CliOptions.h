@@ -31,6 +31,7 @@ struct CliOptions {
   bool unmarkedCodepage = false;  // files without a mark are code-page text, whatever they hold
   bool recursive = false;  // folders among the files are walked
   bool nulNames = false;   // the lists' names each end in a NUL byte, not a newline
+  bool binary = false;     // files that are not text are taken as text all the same
   bool dryRun = false;     // say what would happen; touch nothing
   bool json = false;       // one JSON object per file on stdout
   bool keepGoing = false;  // a failed file does not end the run

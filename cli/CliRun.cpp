@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <memory>
+#include <unordered_set>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -57,6 +59,8 @@ constexpr const char* kHelp =
     "      --files-from LIST  the files named in LIST too, one a line (\"-\": standard\n"
     "                       input)\n"
     "  -0, --null           the names in LIST each end in a NUL byte (find -print0)\n"
+    "      --binary         take files in a binary format (PDF, ZIP, ...) as text all\n"
+    "                       the same; folder runs then take files with NUL bytes too\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
     "  -j, --jobs N         work on N files at once (default: one per processor);\n"
     "                       files are still written and reported in list order\n"
@@ -140,6 +144,23 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std
   return files;
 }
 
+// What a failure says of a file that is not text (its format), or nothing.
+std::optional<std::string> NotTextOf(const std::exception_ptr& failure) {
+  if (!failure) return std::nullopt;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NotTextFile& notText) {
+    return notText.What();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+// What a user adds to take a file in a binary format all the same.
+std::string BinaryHint(const std::exception_ptr& failure) {
+  return NotTextOf(failure) ? " (--binary takes it all the same)" : "";
+}
+
 const char* EncodingName(TextEncoding encoding, MarkKind mark, int codePage) {
   switch (encoding) {
     case TextEncoding::CodePage:
@@ -212,6 +233,20 @@ class Report {
     CheckOutput(out_);
   }
 
+  // A file a folder run passes over: not text (`what`: its format, or
+  // "NUL bytes").
+  void PassedOver(const std::string& path, const std::string& what) {
+    ClearProgress();
+    ++passedOver_;
+    const std::string reason = what == "NUL bytes" ? "not text: NUL bytes" : "not text: " + what;
+    if (options_.json) {
+      errno = 0;
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"skipped\",\"reason\":" << JsonString(reason) << "}\n";
+      CheckOutput(out_);
+    }
+    if (options_.verbose) err_ << EscapeForDisplay(path) << ": passed over, " << reason << "\n";
+  }
+
   void Failed(const std::string& path, const std::string& message) {
     ClearProgress();
     failed_.push_back(path);
@@ -235,6 +270,7 @@ class Report {
     err_ << "quennow-cli: " << changed << (changed == 1 ? " file " : " files ") << verb;
     if (!options_.restore) {
       err_ << ", " << unchanged_ << " unchanged, " << occurrences_ << " occurrences, " << converted_ << " converted";
+      if (passedOver_ > 0) err_ << ", " << passedOver_ << " passed over (not text)";
     }
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
     for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
@@ -265,6 +301,7 @@ class Report {
   bool shown_ = false;
   std::size_t files_ = 0;
   std::size_t unchanged_ = 0;  // of files_: done, with nothing to change
+  std::size_t passedOver_ = 0;  // walked files that are not text
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
@@ -313,6 +350,11 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
     settings.durable = options.sync;
+    // Files named are read as text unless they are in a binary format;
+    // files a folder run finds are passed over also for a NUL byte.
+    if (!options.binary) {
+      settings.binary = [](const std::string&) { return BinaryFiles::RefuseSignatures; };
+    }
   } catch (const UsageError&) {
     err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n"
         << kUsage << "Try 'quennow-cli --help' for more information.\n";
@@ -333,6 +375,15 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   PathPatterns includes(options.includes, kIgnoreCase);
   PathPatterns excludes(options.excludes, kIgnoreCase);
   std::vector<RunFile> files = FilesOfRun(options, listed, includes, excludes, sys);
+  if (settings.binary) {
+    auto walked = std::make_shared<std::unordered_set<std::string>>();
+    for (const RunFile& file : files) {
+      if (file.walked) walked->insert(file.path);
+    }
+    settings.binary = [walked](const std::string& path) {
+      return walked->contains(path) ? BinaryFiles::RefuseWithNulBytes : BinaryFiles::RefuseSignatures;
+    };
+  }
   // A pattern that chose nothing is likely mistyped: said, not refused.
   for (const std::string& pattern : includes.Unmatched()) {
     err << "quennow-cli: --include " << EscapeForDisplay(pattern) << " matched no file\n";
@@ -410,8 +461,12 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
         *page, paths, settings, options.dryRun ? RunMode::Preview : RunMode::Convert,
         options.jobs == 0 ? DefaultJobs() : options.jobs,
         [&](std::size_t i, const RowResult& result) {
-          if (result.failure) {
-            report->Failed(paths[i], UserMessageOf(result.failure));
+          const std::optional<std::string> notText =
+              files[rowOf[i]].walked ? NotTextOf(result.failure) : std::nullopt;
+          if (notText) {
+            report->PassedOver(paths[i], *notText);
+          } else if (result.failure) {
+            report->Failed(paths[i], UserMessageOf(result.failure) + BinaryHint(result.failure));
             stopped = !options.keepGoing;
           } else {
             report->Done(paths[i], result.outcome);

@@ -1,15 +1,18 @@
 #include "ConvertAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include "Failure.h"
 #include "FailureText.h"
 #include "FileCommit.h"
+#include "BinaryFormats.h"
 #include "FileSite.h"
 #include "ParallelRun.h"
 #include "StagedFile.h"
 #include "TemporaryNames.h"
+#include "TextFile.h"
 
 namespace quennow {
 namespace {
@@ -19,6 +22,32 @@ namespace {
 void RemoveStaleTemporariesOnce(const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
   if (!buffers.sweptFolders.insert(site.PathOf("")).second) return;
   RemoveStaleTemporaries(site.Folder(), sys);
+}
+
+// Refuses a file that is not text, as the run's settings ask for its path.
+void RefuseIfNotText(const FileSite& site, const OpenedTextFile& file, const RunSettings& settings,
+                     const RunBuffers& buffers, SystemCalls& sys) {
+  if (!settings.binary) return;
+  const BinaryFiles rule = settings.binary(site.Path());
+  if (rule == BinaryFiles::Take) return;
+  const std::size_t size = static_cast<std::size_t>(std::min<off_t>(file.size, static_cast<off_t>(kBinaryProbe)));
+  std::string head;
+  if (file.held) {
+    head.assign(buffers.read.data(), size);
+  } else {
+    head.resize(size);
+    head.resize(ReadFileAt(sys, file.file.Get(), head.data(), size, 0));
+  }
+  std::string what;
+  if (const auto format = BinaryFormatOf(head)) {
+    what = *format;
+  } else if (rule == BinaryFiles::RefuseWithNulBytes && HasNulInHead(head)) {
+    what = "NUL bytes";
+  } else {
+    return;
+  }
+  const std::string kind = what == "NUL bytes" ? "it holds NUL bytes" : "it is a " + what + " file";
+  throw NotTextFile("Cannot read file \"" + FullPath(site.Path(), sys) + "\": " + kind + ", not text", what);
 }
 
 }  // namespace
@@ -40,6 +69,7 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
   const FileSite& site = prepared->site;
   RemoveStaleTemporariesOnce(site, buffers, sys);
   const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
+  RefuseIfNotText(site, file, settings, buffers, sys);
   ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
   prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
@@ -63,6 +93,7 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
                         RunBuffers& buffers, SystemCalls& sys) {
   const FileSite site(path, sys);
   const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
+  RefuseIfNotText(site, file, settings, buffers, sys);
   ChooseBackupName(site, file.own.st_uid, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }

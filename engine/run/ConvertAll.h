@@ -9,6 +9,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "Failure.h"
 #include "FileSite.h"
 #include "NewContent.h"
 #include "StagedFile.h"
@@ -16,6 +17,24 @@
 #include "TextEncoding.h"
 
 namespace quennow {
+
+// What a run does with a file that is not text (BinaryFormats.h).
+enum class BinaryFiles {
+  Take,                 // every file is read as text
+  RefuseSignatures,     // a file in a binary format (PDF, ZIP, ...) is refused
+  RefuseWithNulBytes,   // that, and a file with a NUL byte near its start
+};
+
+// The refusal of a file that is not text: BinaryFiles decided, and the
+// format ("PDF", ...) or "NUL bytes".
+class NotTextFile : public Failure {
+ public:
+  NotTextFile(const std::string& message, std::string what) : Failure(message), what_(std::move(what)) {}
+  const std::string& What() const { return what_; }
+
+ private:
+  std::string what_;
+};
 
 struct RunSettings {
   ByteText search;       // code-page bytes
@@ -26,6 +45,9 @@ struct RunSettings {
   // before the run goes on: a crash of the machine then loses nothing the
   // run reported done.
   bool durable = false;
+  // For each path of the run, what becomes of a file that is not text;
+  // unset: every file is taken as text.
+  std::function<BinaryFiles(const std::string& path)> binary = nullptr;
 };
 
 // What a run did to one file, or would do.
