@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <vector>
 
@@ -187,6 +188,21 @@ class Report {
     CheckOutput(out_);
   }
 
+  // The newest backup is the file itself under a second name: nothing changed.
+  void NothingToRestore(const std::string& path, const std::string& message) {
+    ClearProgress();
+    errno = 0;
+    ++unchanged_;
+    if (options_.json) {
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"nothing-to-restore\",\"message\":"
+           << JsonString(EscapeForDisplay(message)) << "}\n";
+    } else {
+      out_ << "NOTHING TO RESTORE\t" << Shown(path) << "\n";
+    }
+    CheckOutput(out_);
+    if (!options_.json) err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
+  }
+
   void Failed(const std::string& path, const std::string& message) {
     ClearProgress();
     failed_.push_back(path);
@@ -207,6 +223,7 @@ class Report {
                                         : (options_.dryRun ? "would write" : "written");
     err_ << "quennow-cli: " << files_ << (files_ == 1 ? " file " : " files ") << verb;
     if (!options_.restore) err_ << ", " << occurrences_ << " occurrences, " << converted_ << " converted";
+    if (unchanged_ > 0) err_ << ", " << unchanged_ << " with nothing to restore";
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
     for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
     err_.flush();
@@ -235,6 +252,7 @@ class Report {
   bool summary_ = false;
   bool shown_ = false;
   std::size_t files_ = 0;
+  std::size_t unchanged_ = 0;  // restores that found the file already there
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
@@ -291,10 +309,19 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
 
   const auto started = std::chrono::steady_clock::now();
   std::vector<RunFile> files = FilesOfRun(options);
+  // The files of a restore, so that one file's first backup is never taken
+  // for a later one of another ("app.log.2.bak" for "app.log").
+  std::set<std::string> restoring;
+  RestoreSettings restoreSettings;
+  if (options.restore) {
+    for (const RunFile& file : files) restoring.insert(file.path);
+    restoreSettings.durable = options.sync;
+    restoreSettings.restoredToo = [&](const std::string& path) { return restoring.contains(path); };
+  }
   if (options.restore && options.recursive) {
     // Under -R, a file found without a backup was never run on: nothing to undo.
     std::erase_if(files, [&](const RunFile& file) {
-      return file.walked && file.failure.empty() && !HasBackup(file.path, sys);
+      return file.walked && file.failure.empty() && !HasBackup(file.path, sys, restoreSettings);
     });
     if (!options.quiet) {
       err << "quennow-cli: " << files.size() << (files.size() == 1 ? " file" : " files") << " to restore\n";
@@ -318,17 +345,18 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
         report->Failed(path, files[i].failure);
         continue;
       }
+      RestoreOutcome outcome;
       try {
-        if (options.dryRun) {
-          RequireBackup(path, sys);
-        } else {
-          RestoreBackup(path, sys);
-        }
+        outcome = options.dryRun ? RequireBackup(path, sys, restoreSettings) : RestoreBackup(path, sys, restoreSettings);
       } catch (const std::exception&) {
         report->Failed(path, UserMessageOf(std::current_exception()));
         if (options.keepGoing) continue;
         report->Finish(std::chrono::steady_clock::now() - started);
         return CliExitFailure;
+      }
+      if (!outcome.restored) {
+        report->NothingToRestore(path, outcome.message);
+        continue;
       }
       report->Restored(path);
     }

@@ -14,6 +14,7 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "RunMarks.h"
 
 namespace quennow {
 namespace {
@@ -63,6 +64,8 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
   }
   if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
+  // A later run removes a named file of this form only when a run made it.
+  if (!name_.empty()) (void)MarkAsMadeByRun(fd, RunMade::HiddenFile, sys);
   // A later run removes a named file of this form only when nobody holds it.
   (void)sys.Flock(fd, LOCK_EX | LOCK_NB);
   if (keep) {

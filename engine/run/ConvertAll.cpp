@@ -40,7 +40,7 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
   const FileSite& site = prepared->site;
   RemoveStaleTemporariesOnce(site, buffers, sys);
   const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
-  ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
+  CheckBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
   prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
   return prepared;
@@ -61,7 +61,7 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
                         RunBuffers& buffers, SystemCalls& sys) {
   const FileSite site(path, sys);
   const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
-  ChooseBackupName(site, file.own.st_uid, sys);
+  CheckBackupName(site, file.own.st_uid, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }
 
