@@ -1,10 +1,9 @@
 #include "BackupNames.h"
 
 #include <cerrno>
-#include <set>
-#include <vector>
 
 #include "Failure.h"
+#include "BackupIndex.h"
 #include "FailureText.h"
 
 namespace quennow {
@@ -14,31 +13,7 @@ constexpr std::string_view kBak = ".bak";
 constexpr std::string_view kLater = ".bak.";
 constexpr std::string_view kUndone = ".bak.undone";
 
-// A number as these names write it: decimal digits without a leading zero,
-// small enough never to wrap. Nothing for anything else.
-std::optional<unsigned> NumberOf(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return std::nullopt;
-  unsigned number = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + static_cast<unsigned>(c - '0');
-  }
-  return number;
-}
-
-// The number N of "<prefix><N>", when `name` has that form.
-std::optional<unsigned> NumberAfter(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix)) return std::nullopt;
-  return NumberOf(name.substr(prefix.size()));
-}
-
-// The number N of an earlier-form "<file>.<N>.bak".
-std::optional<unsigned> EarlierFormNumber(std::string_view name, const std::string& file) {
-  if (!name.ends_with(kBak) || name.size() <= file.size() + 1 + kBak.size()) return std::nullopt;
-  name.remove_suffix(kBak.size());
-  if (!name.starts_with(file) || name[file.size()] != '.') return std::nullopt;
-  return NumberOf(name.substr(file.size() + 1));
-}
+std::optional<unsigned> NumberOf(std::string_view digits) { return BackupNumberOf(digits); }
 
 bool Exists(int dir, const std::string& name, SystemCalls& sys) {
   struct stat st {};
@@ -99,25 +74,15 @@ std::optional<std::string> NotABackupReason(const struct stat& st, uid_t owner) 
 }
 
 unsigned HighestBackupNumber(int dir, const std::string& name, SystemCalls& sys) {
-  const std::string prefix = name + std::string(kLater);
-  unsigned highest = 0;
-  for (const std::string& entry : sys.NamesInFolder(dir)) {
-    if (const auto number = NumberAfter(entry, prefix); number && *number > highest) highest = *number;
-  }
-  return highest;
+  const auto numbers = BackupNumbersOf(dir, name, sys);
+  return numbers && !numbers->later.empty() ? *numbers->later.rbegin() : 0;
 }
 
 std::string NextUndoneName(const FileSite& site, SystemCalls& sys) {
-  const std::string first = UndoneNameOf(site.Leaf());
-  const std::string prefix = first + ".";
-  unsigned highest = 0;
-  bool firstTaken = false;
-  for (const std::string& entry : sys.NamesInFolder(site.Folder())) {
-    if (entry == first) firstTaken = true;
-    if (const auto number = NumberAfter(entry, prefix); number && *number > highest) highest = *number;
-  }
-  // Checked by name as well: a folder that cannot be listed lists nothing.
-  for (unsigned number = firstTaken ? highest + 1 : 0;; ++number) {
+  const auto numbers = BackupNumbersOf(site.Folder(), site.Leaf(), sys);
+  // Checked by name as well: the listing may be older than a name another
+  // run gave meanwhile, and a folder that cannot be listed lists nothing.
+  for (unsigned number = numbers && !numbers->undone.empty() ? *numbers->undone.rbegin() + 1 : 0;; ++number) {
     const std::string candidate = UndoneNameOf(site.Leaf(), number);
     struct stat st {};
     if (sys.Fstatat(site.Folder(), candidate.c_str(), &st) == 0) continue;
@@ -134,8 +99,8 @@ std::optional<std::string> NewestBackup(int dir, const std::string& name, System
   if (!firstExists && !Exists(dir, BackupNameOf(name, 1), sys) && !Exists(dir, EarlierFormBackupNameOf(name, 1), sys)) {
     return std::nullopt;
   }
-  const std::vector<std::string> entries = sys.NamesInFolder(dir);
-  if (entries.empty()) {
+  const auto numbers = BackupNumbersOf(dir, name, sys);
+  if (!numbers) {
     // A folder that may be searched but not listed: the unbroken run of
     // numbers from 1 is all that can be known.
     unsigned number = 0;
@@ -143,25 +108,18 @@ std::optional<std::string> NewestBackup(int dir, const std::string& name, System
     if (number > 0) return BackupNameOf(name, number);
     return firstExists ? std::optional<std::string>(first) : std::nullopt;
   }
-  const std::set<std::string> present(entries.begin(), entries.end());
-  const std::string prefix = name + std::string(kLater);
-  unsigned newest = 0;
-  unsigned earlier = 0;
-  for (const std::string& entry : entries) {
-    if (const auto number = NumberAfter(entry, prefix)) {
-      if (*number > newest) newest = *number;
-      continue;
-    }
-    const auto number = EarlierFormNumber(entry, name);
-    if (!number || *number <= earlier) continue;
+  // Checked by name too: the listing may be older than a restore another
+  // program made meanwhile.
+  for (auto later = numbers->later.rbegin(); later != numbers->later.rend(); ++later) {
+    if (Exists(dir, BackupNameOf(name, *later), sys)) return BackupNameOf(name, *later);
+  }
+  for (auto earlier = numbers->earlier.rbegin(); earlier != numbers->earlier.rend(); ++earlier) {
     // "app.log.2.bak" is also the first backup of a file "app.log.2": taken
     // only where no such file is there or on its way back.
-    const std::string file = name + "." + std::to_string(*number);
-    if (present.contains(file) || (restoredToo && restoredToo(file))) continue;
-    earlier = *number;
+    const std::string file = name + "." + std::to_string(*earlier);
+    if (Exists(dir, file, sys) || (restoredToo && restoredToo(file))) continue;
+    if (Exists(dir, EarlierFormBackupNameOf(name, *earlier), sys)) return EarlierFormBackupNameOf(name, *earlier);
   }
-  if (newest > 0) return BackupNameOf(name, newest);
-  if (earlier > 0) return EarlierFormBackupNameOf(name, earlier);
   return firstExists ? std::optional<std::string>(first) : std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "BackupIndex.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "FileCommit.h"
@@ -90,13 +91,19 @@ void PutBack(const FileSite& site, const RestorePlan& plan, SystemCalls& sys) {
   const char* backup = plan.backup.c_str();
   if (!plan.pathTaken) {
     if (sys.RenameNoReplace(dir, backup, leaf) != 0) RefuseRestore(site, plan.backup, ErrorReason(errno), sys);
+    NoteNameRemoved(dir, plan.backup, sys);
+    NoteNameAdded(dir, site.Leaf(), sys);
     return;
   }
   // What the path holds now gets a second name first, so that the path is
   // never without a file; then the backup replaces the path.
   const std::string undone = NextUndoneName(site, sys);
+  const auto noteDone = [&] {
+    NoteNameAdded(dir, undone, sys);
+    NoteNameRemoved(dir, plan.backup, sys);
+  };
   if (sys.Linkat(dir, leaf, undone.c_str()) == 0) {
-    if (sys.Renameat(dir, backup, leaf) == 0) return;
+    if (sys.Renameat(dir, backup, leaf) == 0) return noteDone();
     const int error = errno;
     (void)sys.Unlinkat(dir, undone.c_str());
     RefuseRestore(site, plan.backup, ErrorReason(error), sys);
@@ -104,7 +111,7 @@ void PutBack(const FileSite& site, const RestorePlan& plan, SystemCalls& sys) {
   if (!LinkUnsupported(errno)) RefuseRestore(site, plan.backup, ErrorReason(errno), sys);
   // Without hard links: two renames, the first undone if the second fails.
   if (sys.RenameNoReplace(dir, leaf, undone.c_str()) != 0) RefuseRestore(site, plan.backup, ErrorReason(errno), sys);
-  if (sys.RenameNoReplace(dir, backup, leaf) == 0) return;
+  if (sys.RenameNoReplace(dir, backup, leaf) == 0) return noteDone();
   const int error = errno;
   std::string reason = ErrorReason(error);
   if (sys.RenameNoReplace(dir, undone.c_str(), leaf) != 0) {

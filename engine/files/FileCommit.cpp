@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "BackupIndex.h"
 #include "BackupNames.h"
 #include "Failure.h"
 #include "FailureText.h"
@@ -74,12 +75,14 @@ void PlaceUnderBackupName(const FileSite& site, const OpenedTextFile& original, 
                           : HighestBackupNumber(site.Folder(), site.Leaf(), sys) + 1;
     for (;;) {
       bool placed = false;
+      const std::string backup = BackupNameOf(site.Leaf(), number);
       {
         // Ctrl-C and the like wait until the path has its file again.
         const DeferredSignals deferred;
-        placed = CommitByRenames(site, BackupNameOf(site.Leaf(), number), staged, sys);
+        placed = CommitByRenames(site, backup, staged, sys);
       }
       if (placed) {
+        NoteNameAdded(site.Folder(), backup, sys);
         if (durable) FlushFolder(site, sys);
         return;
       }

@@ -15,6 +15,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FaultySystemCalls.h"
+#include "FolderWalk.h"
 #include "OneFile.h"
 #include "TempDir.h"
 #include "TemporaryNames.h"
@@ -202,6 +203,22 @@ TEST(BackupSteps, EarlierFormBackupsAreRestoredWhereUnambiguous) {
   ASSERT_EQ(Restore(logs / "app.log"), "");
   EXPECT_EQ(*ReadFile(logs / "app.log"), "log 0");
   EXPECT_EQ(*ReadFile(logs / "app.log.1.bak"), "log 1");
+}
+
+// A folder run or drop never takes a backup of any form, and takes every
+// other file, numbered ones among them.
+TEST(BackupSteps, WalksNeverTakeBackups) {
+  TempDir dir;
+  const std::set<std::string> backups = {"f.txt.bak", "f.txt.bak.2", "f.txt.bak.undone", "f.txt.bak.undone.3",
+                                         "f.txt.1.bak", "f.txt.undone.bak"};
+  const std::set<std::string> files = {"f.txt", "app.log.1", "f.txt.bak.x", "f.txt.bakery", "f.txt.bak.01"};
+  for (const std::string& name : backups) WriteFile(dir / name, "x");
+  for (const std::string& name : files) WriteFile(dir / name, "x");
+  std::set<std::string> taken;
+  for (const std::string& path : FilesUnder(testing::Utf8Of(dir.Path()))) {
+    taken.insert(path.substr(path.find_last_of(kPathSeparators) + 1));
+  }
+  EXPECT_EQ(taken, files);
 }
 
 // The newest backup is the path's own file under a second name (a hard
