@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "AnsiCodePage.h"
@@ -57,7 +57,7 @@ constexpr const char* kHelp =
     "                       NOTHING TO RESTORE when that backup is FILE itself\n"
     "      --sync           flush each new file to the disk before it takes the\n"
     "                       name of its original (survives a crash of the machine);\n"
-    "                       with --restore, each restored file and its folder\n"
+    "                       with --restore, each restored file and its folder too\n"
     "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
     "      --summary        the summary on stderr even when it is no terminal\n"
     "  -q, --quiet          no progress line and no summary\n"

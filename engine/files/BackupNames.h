@@ -49,8 +49,8 @@ std::optional<std::string> FileOfBackupName(std::string_view name);
 // Otherwise the reason it may not, as the user is told.
 std::optional<std::string> NotABackupReason(const struct stat& st, uid_t owner);
 
-// The highest number of "<name>.bak.<N>" in the folder's listing (0 for
-// none, and where the folder cannot be listed).
+// The highest number of "<name>.bak.<N>" in the folder (BackupIndex.h; 0
+// for none, and where the folder cannot be listed).
 unsigned HighestBackupNumber(int dir, const std::string& name, SystemCalls& sys);
 
 // The first of "<name>.bak.undone", "<name>.bak.undone.<N>" above every
@@ -67,8 +67,9 @@ using RestoredTooRule = std::function<bool(const std::string& name)>;
 // The newest backup of `name`: the highest "<name>.bak.<N>"; else the
 // highest earlier-form "<name>.<N>.bak" that is unambiguous (no file
 // "<name>.<N>" in the folder, none restored in the same run); else
-// "<name>.bak"; nothing when there is none. The folder is listed only when
-// one of "<name>.bak", "<name>.bak.1", "<name>.1.bak" exists.
+// "<name>.bak"; nothing when there is none. The folder's numbers are asked
+// for (BackupIndex.h) only when one of "<name>.bak", "<name>.bak.1",
+// "<name>.1.bak" exists.
 std::optional<std::string> NewestBackup(int dir, const std::string& name, SystemCalls& sys,
                                         const RestoredTooRule& restoredToo = {});
 

@@ -356,6 +356,30 @@ TEST(BackupRules, RestoreOfAFileThatIsGoneTakesOnlyARunsBackup) {
   EXPECT_EQ(*ReadFile(dir / "kept"), "a");
 }
 
+// An ordinary user's run cannot mark a read-only original (setting the
+// mark needs write permission): its backup is still a run's for a restore
+// of the file once it is gone, while the user's own writable "db.bak" is not.
+TEST(BackupRules, UnmarkableBackupOfAReadOnlyFileIsStillRestored) {
+  TempDir dir;
+  if (!KeepsRunMarks(dir)) GTEST_SKIP() << "no extended attributes here";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string report = testing::RunUnprivileged([&] {
+    WriteFile(dir / "readonly", "a");
+    WriteFile(dir / "db.bak", "the user's own");
+    if (::chmod((dir / "readonly").c_str(), 0444) != 0) return std::string("chmod failed");
+    std::string result = RunFile(dir / "readonly") + "|";
+    char mark[16];
+    result += ::getxattr((dir / "readonly.bak").c_str(), "user.quennow.made", mark, sizeof mark) < 0 ? "unmarked|"
+                                                                                                    : "marked|";
+    ::unlink((dir / "readonly").c_str());
+    result += HasBackup(dir / "readonly") ? "restorable|" : "passed over|";
+    result += HasBackup(dir / "db") ? "db restorable|" : "db passed over|";
+    return result + Restore(dir / "readonly");
+  });
+  EXPECT_EQ(report, "|unmarked|restorable|db passed over|");
+  EXPECT_EQ(*ReadFile(dir / "readonly"), "a");
+}
+
 TEST(BackupRules, TemporaryNamesHaveOneForm) {
   EXPECT_TRUE(IsTemporaryName(FreshTemporaryName()));
   for (const char* name : {".quennow-0123456789abcdef.tmp"}) EXPECT_TRUE(IsTemporaryName(name)) << name;
