@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BackupRestore.h"
 #include "CodePages.h"
@@ -164,19 +165,34 @@ TEST(BackupSteps, HandDeletedBackupIsNeverRefilled) {
   }
 }
 
-// A number another run takes between the choice and the rename passes to
-// the next one; nothing is replaced.
+// A number another run takes between the listing and the rename passes to
+// the next one; nothing is replaced. Here another run takes the next free
+// number each time the folder has just been listed.
 TEST(BackupSteps, NumberTakenMeanwhileGoesToTheNext) {
+  class RacingRun : public testing::FaultySystemCalls {
+   public:
+    std::string folder;
+    std::vector<std::string> NamesInFolder(int dir) override {
+      std::vector<std::string> names = FaultySystemCalls::NamesInFolder(dir);
+      unsigned number = 1;
+      while (Exists(folder + "/f.bak." + std::to_string(number))) ++number;
+      WriteFile(folder + "/f.bak." + std::to_string(number), "another run's");
+      return names;
+    }
+  };
   TempDir dir;
   WriteFile(dir / "f", "a");
   WriteFile(dir / "f.bak", "first");
-  testing::FaultySystemCalls sys;
-  sys.beforeRename = [&](const char*, const char* to) {
-    if (std::string(to) == "f.bak.1" && !Exists(dir / "f.bak.1")) WriteFile(dir / "f.bak.1", "another run's");
-  };
+  RacingRun sys;
+  sys.folder = testing::Utf8Of(dir.Path());
   ASSERT_EQ(RunFile(dir / "f", kAToB, sys), "");
-  EXPECT_EQ(*ReadFile(dir / "f.bak.1"), "another run's");
-  EXPECT_EQ(*ReadFile(dir / "f.bak.2"), "a");
+  unsigned highest = 0;
+  while (Exists(dir / ("f.bak." + std::to_string(highest + 1)))) ++highest;
+  ASSERT_GE(highest, 2u);
+  EXPECT_EQ(*ReadFile(dir / ("f.bak." + std::to_string(highest))), "a");
+  for (unsigned number = 1; number < highest; ++number) {
+    EXPECT_EQ(*ReadFile(dir / ("f.bak." + std::to_string(number))), "another run's") << number;
+  }
   EXPECT_EQ(*ReadFile(dir / "f.bak"), "first");
 }
 
