@@ -37,6 +37,7 @@ constexpr Flag kFlags[] = {
     {nullptr, "--json", &CliOptions::json},
     {nullptr, "--unmarked-codepage", &CliOptions::unmarkedCodepage},
     {"-R", "--recursive", &CliOptions::recursive},
+    {"-0", "--null", &CliOptions::nulNames},
     {nullptr, "--keep-going", &CliOptions::keepGoing},
     {nullptr, "--restore", &CliOptions::restore},
     {nullptr, "--sync", &CliOptions::sync},
@@ -48,7 +49,7 @@ constexpr Flag kFlags[] = {
 };
 
 // Options with a value, by their short and long names.
-enum class Valued { Find, Replace, Export, CodePage, Include, Exclude, Jobs };
+enum class Valued { Find, Replace, Export, CodePage, Include, Exclude, Jobs, FilesFrom };
 struct ValuedName {
   const char* shortName;
   const char* longName;
@@ -58,7 +59,7 @@ constexpr ValuedName kValued[] = {
     {"-f", "--find", Valued::Find},         {"-r", "--replace", Valued::Replace},
     {"-e", "--export", Valued::Export},     {nullptr, "--codepage", Valued::CodePage},
     {nullptr, "--include", Valued::Include}, {nullptr, "--exclude", Valued::Exclude},
-    {"-j", "--jobs", Valued::Jobs},
+    {"-j", "--jobs", Valued::Jobs},         {nullptr, "--files-from", Valued::FilesFrom},
 };
 
 void Store(CliOptions& options, Valued which, const std::string& value) {
@@ -70,6 +71,7 @@ void Store(CliOptions& options, Valued which, const std::string& value) {
     case Valued::Include: options.includes.push_back(value); break;
     case Valued::Exclude: options.excludes.push_back(value); break;
     case Valued::Jobs: options.jobs = ParseJobs(value); break;
+    case Valued::FilesFrom: options.filesFrom.push_back(value); break;
   }
 }
 

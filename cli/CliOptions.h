@@ -25,10 +25,12 @@ struct CliOptions {
   int codePage = 936;
   unsigned jobs = 0;  // files staged at once; 0: one per processor
   std::vector<std::string> files;     // as given, byte for byte
+  std::vector<std::string> filesFrom;  // lists of more files (--files-from; "-": standard input)
   std::vector<std::string> includes;  // name patterns a folder's file must match (one of them)
   std::vector<std::string> excludes;  // name patterns that leave a folder's file out
   bool unmarkedCodepage = false;  // files without a mark are code-page text, whatever they hold
   bool recursive = false;  // folders among the files are walked
+  bool nulNames = false;   // the lists' names each end in a NUL byte, not a newline
   bool dryRun = false;     // say what would happen; touch nothing
   bool json = false;       // one JSON object per file on stdout
   bool keepGoing = false;  // a failed file does not end the run

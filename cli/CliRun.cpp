@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -15,6 +16,7 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderWalk.h"
+#include "NameLists.h"
 #include "ParallelRun.h"
 #include "Wildcards.h"
 #include "UserText.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quennow-cli [OPTION]... [--] FILE...\n"
+    "       quennow-cli [OPTION]... --files-from LIST [FILE]...\n"
     "       quennow-cli --restore [-R] [-n] FILE...\n";
 
 constexpr const char* kHelp =
@@ -49,6 +52,9 @@ constexpr const char* kHelp =
     "                       link to a folder)\n"
     "      --include GLOB   with -R, take only names matching GLOB (repeatable)\n"
     "      --exclude GLOB   with -R, leave out names matching GLOB (repeatable)\n"
+    "      --files-from LIST  the files named in LIST too, one a line (\"-\": standard\n"
+    "                       input)\n"
+    "  -0, --null           the names in LIST each end in a NUL byte (find -print0)\n"
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
     "  -j, --jobs N         work on N files at once (default: one per processor);\n"
     "                       files are still written and reported in list order\n"
@@ -100,12 +106,20 @@ struct RunFile {
   std::string failure;  // why a part of a folder could not be walked; empty for a file
 };
 
-// The files of the run: each FILE as given, folders walked under -R.
-std::vector<RunFile> FilesOfRun(const CliOptions& options) {
+// The files of the run: each FILE as given, then those of the lists, and
+// folders walked under -R. A folder without -R is a failure of its own.
+std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std::string>& listed,
+                                SystemCalls& sys) {
   std::vector<RunFile> files;
-  for (const std::string& given : ExpandWildcards(options.files, options.recursive)) {
-    if (!options.recursive || !IsFolder(given)) {
+  std::vector<std::string> named = ExpandWildcards(options.files, options.recursive);
+  named.insert(named.end(), listed.begin(), listed.end());
+  for (const std::string& given : named) {
+    if (!IsFolder(given)) {
       files.push_back({given, false, {}});
+      continue;
+    }
+    if (!options.recursive) {
+      files.push_back({given, false, CannotOpenText(given, EISDIR, sys) + " (add -R to take the files in it)"});
       continue;
     }
     for (WalkEntry& entry : WalkFolder(given, options.restore ? WalkFor::Restore : WalkFor::Run)) {
@@ -155,6 +169,7 @@ class Report {
     ClearProgress();
     errno = 0;
     ++files_;
+    unchanged_ += outcome.changed ? 0 : 1;
     occurrences_ += outcome.occurrences;
     converted_ += outcome.Converted() ? 1 : 0;
     const char* read = EncodingName(outcome.read, outcome.mark, options_.codePage);
@@ -162,19 +177,22 @@ class Report {
     if (options_.json) {
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
            << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
-           << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false") << "}\n";
+           << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false")
+           << ",\"changed\":" << (outcome.changed ? "true" : "false") << "}\n";
     } else if (options_.dryRun) {
       out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
            << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
            // "kept" names the stored form: a UTF-8 mark is not kept.
-           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored) << "\n";
+           << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored)
+           << (outcome.changed ? "" : ", unchanged") << "\n";
     } else {
       out_ << "OK\t" << Shown(path) << "\n";
     }
     CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
       err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced"
-           << (outcome.Converted() ? std::string(", converted to ") + stored : std::string()) << "\n";
+           << (outcome.Converted() ? std::string(", converted to ") + stored : std::string())
+           << (outcome.changed ? "" : ", unchanged: left as it was") << "\n";
     }
   }
 
@@ -195,7 +213,7 @@ class Report {
   void NothingToRestore(const std::string& path, const std::string& message) {
     ClearProgress();
     errno = 0;
-    ++unchanged_;
+    ++nothingToRestore_;
     if (options_.json) {
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"nothing-to-restore\",\"message\":"
            << JsonString(EscapeForDisplay(message)) << "}\n";
@@ -224,9 +242,13 @@ class Report {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
     const char* verb = options_.restore ? (options_.dryRun ? "would restore" : "restored")
                                         : (options_.dryRun ? "would write" : "written");
-    err_ << "quennow-cli: " << files_ << (files_ == 1 ? " file " : " files ") << verb;
-    if (!options_.restore) err_ << ", " << occurrences_ << " occurrences, " << converted_ << " converted";
-    if (unchanged_ > 0) err_ << ", " << unchanged_ << " with nothing to restore";
+    // A file with nothing to change is done too, but left as it was: counted apart.
+    const std::size_t changed = files_ - unchanged_;
+    err_ << "quennow-cli: " << changed << (changed == 1 ? " file " : " files ") << verb;
+    if (!options_.restore) {
+      err_ << ", " << unchanged_ << " unchanged, " << occurrences_ << " occurrences, " << converted_ << " converted";
+    }
+    if (nothingToRestore_ > 0) err_ << ", " << nothingToRestore_ << " with nothing to restore";
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
     for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
     err_.flush();
@@ -255,7 +277,8 @@ class Report {
   bool summary_ = false;
   bool shown_ = false;
   std::size_t files_ = 0;
-  std::size_t unchanged_ = 0;  // restores that found the file already there
+  std::size_t unchanged_ = 0;  // of files_: done, with nothing to change
+  std::size_t nothingToRestore_ = 0;  // restores that found the file already there
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
@@ -282,7 +305,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       CheckOutput(out);
       return CliExitDone;
     }
-    if (options.files.empty()) throw UsageError{"no FILE given"};
+    if (options.files.empty() && options.filesFrom.empty()) throw UsageError{"no FILE given"};
     if (options.restore && (!options.find.empty() || !options.replace.empty() ||
                             options.format != ExportFormat::ExportKeep)) {
       throw UsageError{"--restore takes no text to find or replace and no export format"};
@@ -311,7 +334,12 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
 
   const auto started = std::chrono::steady_clock::now();
-  std::vector<RunFile> files = FilesOfRun(options);
+  std::vector<std::string> listed;
+  for (const std::string& list : options.filesFrom) {
+    std::vector<std::string> names = NamesInList(list, options.nulNames, terminal.in, options.codePage, sys);
+    listed.insert(listed.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  }
+  std::vector<RunFile> files = FilesOfRun(options, listed, sys);
   // The files of a restore, so that one file's first backup is never taken
   // for a later one of another ("app.log.2.bak" for "app.log").
   std::set<std::string> restoring;
@@ -331,8 +359,9 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
   }
   report.emplace(options, out, err, terminal, files.size());
-  if (!options.keepGoing) {
-    // A folder that cannot be walked whole ends the run before any file is touched.
+  if (!options.keepGoing && !options.dryRun) {
+    // A folder that cannot be walked whole ends the run before any file is
+    // touched; a preview touches none and reports each in its place.
     for (const RunFile& file : files) {
       if (file.failure.empty()) continue;
       report->Failed(file.path, file.failure);

@@ -20,6 +20,7 @@ struct CliTerminal {
   bool errIsTerminal = false;  // a progress line and the summary are drawn only on a terminal
   bool dumb = false;           // TERM=dumb: the terminal cannot clear a line
   bool outIsTerminal = false;  // names on stdout get their control characters escaped
+  std::istream* in = nullptr;  // standard input, for --files-from -
 };
 
 // `args` are the arguments after the program's name, byte for byte. Any

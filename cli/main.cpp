@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const char* term = std::getenv("TERM");
   const bool dumb = term != nullptr && std::string(term) == "dumb";
-  return quennow::RunCli(args, std::cout, std::cerr, {isatty(STDERR_FILENO) != 0, dumb, isatty(STDOUT_FILENO) != 0});
+  return quennow::RunCli(args, std::cout, std::cerr,
+                         {isatty(STDERR_FILENO) != 0, dumb, isatty(STDOUT_FILENO) != 0, &std::cin});
 }

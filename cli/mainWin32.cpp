@@ -3,7 +3,12 @@
 // whole; the engine takes them as UTF-8 (WTF-8 for names with a lone
 // surrogate half).
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
+#include <iostream>
 
 #include <ostream>
 #include <string>
@@ -32,7 +37,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const int code = quennow::RunCli(args, out, err, {progress, false, outBuffer.IsConsole()});
+  // A list of names on standard input (--files-from -) is read byte for byte.
+  (void)::_setmode(::_fileno(stdin), _O_BINARY);
+  const int code = quennow::RunCli(args, out, err, {progress, false, outBuffer.IsConsole(), &std::cin});
   out.flush();
   err.flush();
   return code;

@@ -56,7 +56,8 @@ printf 'OK\t旧.txt\nOK\tก.txt\n已转换替换完毕\n' >expected
 cmp out expected || fail "stdout differs: $(od -c out | head -5)"
 printf '新公司 新公司\r\n' | cmp - 旧.txt || fail "旧.txt was not converted"
 printf '\276\311\271\253\313\276 \276\311\271\253\313\276\r\n' | cmp - 旧.txt.bak || fail "旧.txt.bak is not the original"
-cmp ก.txt.bak ก.txt || fail "ก.txt changed"
+printf 'A\r\n' | cmp - ก.txt || fail "ก.txt changed"
+[ ! -e ก.txt.bak ] || fail "ก.txt, with nothing to change, got a backup"
 status=0
 wine 60 "$cli" none.txt >out 2>err || status=$?
 [ "$status" = 1 ] || fail "missing file: exit $status"

@@ -13,12 +13,16 @@ _quennow_cli() {
     -j|--jobs)
       COMPREPLY=($(compgen -W "1 2 4 8 16" -- "$cur"))
       return ;;
+    --files-from)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      compopt -o filenames 2>/dev/null
+      return ;;
     -f|--find|-r|--replace|--include|--exclude)
       return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
-      -n --dry-run --json -R --recursive --include --exclude --keep-going -j --jobs --restore --sync
+      -n --dry-run --json -R --recursive --include --exclude --files-from -0 --null --keep-going -j --jobs --restore --sync
       -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
     return
   fi

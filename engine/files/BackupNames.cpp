@@ -54,8 +54,9 @@ std::optional<std::string> FileOfBackupName(std::string_view name) {
     if (!name.ends_with(kBak)) return std::nullopt;
     name.remove_suffix(kBak.size());
   }
-  // "<file>.bak.undone.bak" is what a restore kept, and so was the earlier
-  // form "<file>.undone.bak": neither is ever put back by a walk.
+  // A backup of what a restore kept ("<file>.bak.undone.bak"), and what
+  // earlier versions' restores kept ("<file>.undone.bak"), are never put
+  // back by a walk.
   if (name.empty() || name.ends_with(kUndone) || name.ends_with(".undone")) return std::nullopt;
   return std::string(name);
 }

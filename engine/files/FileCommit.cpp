@@ -6,6 +6,7 @@
 
 #include "BackupIndex.h"
 #include "BackupNames.h"
+#include "EndingSignals.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "FileDescriptor.h"
@@ -77,8 +78,9 @@ void PlaceUnderBackupName(const FileSite& site, const OpenedTextFile& original, 
       bool placed = false;
       const std::string backup = BackupNameOf(site.Leaf(), number);
       {
-        // Ctrl-C and the like wait until the path has its file again.
-        const DeferredSignals deferred;
+        // Ctrl-C and the like, on any thread, wait until the path has its
+        // file again.
+        const UncutStep uncut;
         placed = CommitByRenames(site, backup, staged, sys);
       }
       if (placed) {

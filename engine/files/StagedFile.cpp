@@ -10,7 +10,15 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "SystemErrorWin32.h"
+#endif
 
 #include "Failure.h"
 #include "FailureText.h"
@@ -52,11 +60,25 @@ bool UnnamedUnsupported(int error) {
   return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
+// Whether a removal failed because another program has the file open: only
+// Windows refuses that, with a sharing or access error.
+bool HeldElsewhere(int error) {
+#ifdef _WIN32
+  const DWORD code = Win32CodeOfErrorNumber(error);
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+#else
+  (void)error;
+  return false;
+#endif
+}
+// 2 seconds in all, in steps of 20 ms.
+constexpr int kRemovalAttempts = 100;
+
 }  // namespace
 
 StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>& keep, int attributesOf,
                        SystemCalls& sys)
-    : sys_(sys), site_(site), file_(sys, -1) {
+    : sys_(sys), site_(site), file_(sys, -1), lock_(sys, -1) {
   const mode_t createMode = keep ? (keep->mode & 0777) : 0666;
   int fd = sys.OpenUnnamed(site.Folder(), createMode);
   if (fd < 0 && UnnamedUnsupported(errno)) {
@@ -64,10 +86,16 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
   }
   if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
-  // A later run removes a named file of this form only when a run made it.
-  if (!name_.empty()) (void)MarkAsMadeByRun(fd, RunMade::HiddenFile, sys);
-  // A later run removes a named file of this form only when nobody holds it.
-  (void)sys.Flock(fd, LOCK_EX | LOCK_NB);
+  if (!name_.empty()) {
+    // A later run removes a named file of this form only when a run made it
+    // (RunMarks.h) and nobody holds its lock. The lock is held on a
+    // descriptor of its own, kept until the file has its path: the writing
+    // one is closed before that (Finish), and a lock dies with the
+    // descriptor that took it.
+    (void)MarkAsMadeByRun(fd, RunMade::HiddenFile, sys);
+    lock_.Reset(sys.Openat(site.Folder(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
+  }
   if (keep) {
     // Like sed -i: owner first (which may clear set-id bits), then the bits.
     // Either may be refused to an ordinary user; the file is still written.
@@ -84,7 +112,16 @@ StagedFile::~StagedFile() {
   // Closed first: Windows removes no file that is open. A file without a
   // name vanishes as it is closed.
   file_.Reset(-1);
-  if (!placed_ && !name_.empty()) (void)sys_.Unlinkat(site_.Folder(), name_.c_str());
+  lock_.Reset(-1);
+  if (placed_ || name_.empty()) return;
+  for (int attempt = 0; sys_.Unlinkat(site_.Folder(), name_.c_str()) != 0 && HeldElsewhere(errno); ++attempt) {
+    // Another program (a virus scanner, a search indexer) may hold a new
+    // file open for a moment; what a stop or a failure discards is gone
+    // before the user is told. Past that, the next run in the folder
+    // removes it.
+    if (attempt == kRemovalAttempts) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void StagedFile::Write(const char* data, std::size_t size) {

@@ -21,8 +21,8 @@ class StagedFile {
  public:
   // Creates an empty file in the site's folder: without a name where the
   // file system can (nobody sees it, and it vanishes with the process),
-  // else under a fresh hidden name (TemporaryNames.h), locked while it
-  // lives. It gets the permission bits of `keep`, its owner and group where
+  // else under a fresh hidden name (TemporaryNames.h), locked until it
+  // has its path. It gets the permission bits of `keep`, its owner and group where
   // the process may set them, and the extended attributes of the open file
   // `attributesOf` (-1: none). Throws Failure("Cannot create file "<full
   // path>". <reason>"), naming the site's path: the user knows that name,
@@ -57,6 +57,7 @@ class StagedFile {
   SystemCalls& sys_;
   const FileSite& site_;
   FileDescriptor file_;
+  FileDescriptor lock_;  // a named file's lock, held until it has its path
   std::string name_;  // empty while the file has no name
   std::optional<RegisteredTemporary> registered_;
   bool placed_ = false;

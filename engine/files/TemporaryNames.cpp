@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "EndingSignals.h"
 #include "FileDescriptor.h"
 #include "RunMarks.h"
 
@@ -15,9 +16,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <pthread.h>
-
 #include <csignal>
+#else
+#include <windows.h>
 #endif
 
 namespace quennow {
@@ -40,6 +41,9 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 #ifndef _WIN32
 void RemoveRegisteredAndEnd(int signal) {
+  // A worker or the window's thread may take the signal while another
+  // thread is between a file's two renames: that step ends first.
+  WaitForUncutSteps();
   for (Slot& slot : slots) {
     const int dir = slot.dir.load();
     if (dir >= 0) (void)::unlinkat(dir, slot.name, 0);
@@ -116,23 +120,24 @@ RegisteredTemporary::~RegisteredTemporary() {
   if (slot_ >= 0) slots[slot_].dir.store(-1);
 }
 
-DeferredSignals::DeferredSignals() {
-#ifndef _WIN32
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
-#endif
+#ifdef _WIN32
+namespace {
+
+// Runs on a thread of its own; returning FALSE lets the system end the
+// process, once no file is between its two renames. A hidden file left
+// behind is removed by the next run in its folder.
+BOOL WINAPI WaitForUncutStepsAndEnd(DWORD) {
+  WaitForUncutSteps();
+  return FALSE;
 }
 
-DeferredSignals::~DeferredSignals() {
-#ifndef _WIN32
-  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}  // namespace
 #endif
-}
 
 void InstallTemporaryCleanup() {
-#ifndef _WIN32
+#ifdef _WIN32
+  (void)::SetConsoleCtrlHandler(WaitForUncutStepsAndEnd, TRUE);
+#else
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction action {};
     action.sa_handler = RemoveRegisteredAndEnd;

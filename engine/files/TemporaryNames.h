@@ -8,10 +8,6 @@
 // such file while it is written, so a later run can tell one a killed run
 // left (unlocked) from one another run is still writing (locked).
 
-#ifndef _WIN32
-#include <csignal>
-#endif
-
 #include <string>
 #include <string_view>
 
@@ -45,23 +41,11 @@ class RegisteredTemporary {
   int slot_;
 };
 
-// While one lives, SIGINT, SIGTERM and SIGHUP wait (on this thread): a step
-// that must not be cut in two runs whole.
-class DeferredSignals {
- public:
-  DeferredSignals();
-  DeferredSignals(const DeferredSignals&) = delete;
-  DeferredSignals& operator=(const DeferredSignals&) = delete;
-  ~DeferredSignals();
-
- private:
-#ifndef _WIN32
-  sigset_t before_;
-#endif
-};
-
-// Makes SIGINT, SIGTERM and SIGHUP remove the registered names, then end
-// the process as the signal would have.
+// Makes SIGINT, SIGTERM and SIGHUP, on whichever thread they arrive, wait
+// for an uncut step under way (EndingSignals.h), remove the registered
+// names, then end the process as the signal would have. On Windows the
+// console's Ctrl-C, Ctrl-Break and close events wait the same way before
+// the system ends the process.
 void InstallTemporaryCleanup();
 
 }  // namespace quennow

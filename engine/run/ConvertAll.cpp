@@ -47,6 +47,8 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
 }
 
 void CommitPreparedFile(PreparedFile& prepared, bool durable, SystemCalls& sys) {
+  // Nothing staged: the file stays as it is.
+  if (!prepared.staged) return;
   CommitNewContent(prepared.site, *prepared.original, *prepared.staged, durable, sys);
 }
 

@@ -34,6 +34,9 @@ struct FileOutcome {
   TextEncoding read = TextEncoding::CodePage;   // its text as read
   TextEncoding stored = TextEncoding::CodePage; // the text as stored
   std::size_t occurrences = 0;                  // occurrences replaced
+  // Whether the bytes to store differ from the file's: a file that would be
+  // stored as it is stays as it is, with no new file and no backup.
+  bool changed = true;
   bool Converted() const { return read != stored; }
 };
 
@@ -41,7 +44,9 @@ struct FileOutcome {
 // bytes to store (refusing a conversion that is not exact) and write them to
 // a new file in the same folder (StagedFile); then the new file takes the
 // path and what the path held is kept under a backup name
-// (CommitNewContent: "<path>.bak", then "<path>.bak.1", ...). Something at
+// (CommitNewContent: "<path>.bak", then "<path>.bak.1", ...). A file whose
+// new bytes are its own is left exactly as it is (outcome.changed false):
+// no new file, no backup. Something at
 // "<path>.bak" that is no backup refuses the file before anything is
 // written (CheckBackupName). `buffers` serve file after file. Throws Failure for
 // the first step that fails; a failure leaves the original at its path.

@@ -6,6 +6,7 @@
 #include "ConvertAll.h"
 #include "Failure.h"
 #include "FailureText.h"
+#include "OutputUntilChanged.h"
 #include "ConversionRefusal.h"
 #include "PieceConversion.h"
 #include "StreamedConversion.h"
@@ -129,24 +130,13 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   outcome.read = encoding;
   outcome.stored = toPage ? TextEncoding::CodePage : toUtf8 ? TextEncoding::Utf8 : encoding;
   const auto gb18030 = [&] { return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys); };
-  // A preview does the same work into a file that is never there.
-  StagedFile* target = nullptr;
-  if (staged) target = &staged->emplace(site, file.ownership, file.file.Get(), sys);
-  // Bytes of the file that stay as they are: from memory when it is held
-  // there, else copied by the kernel.
-  const auto copyOut = [&](off_t from, off_t length) {
-    if (!target) return;
-    if (file.held) {
-      target->Write(buffers.read.data() + from, static_cast<std::size_t>(length));
-    } else {
-      target->CopyFrom(file.file.Get(), from, length);
-    }
-  };
-  const auto writeOut = [&](const char* data, std::size_t size) {
-    if (target) target->Write(data, size);
-  };
+  // The new file is made only at the first byte that differs from the
+  // file's own; a preview makes nothing and finds the same answer.
+  OutputUntilChanged output(site, file, buffers.read, staged, sys);
+  const auto copyOut = [&](off_t from, off_t length) { output.Copy(from, length); };
+  const auto writeOut = [&](const char* data, std::size_t size) { output.Write(data, size); };
   const auto finish = [&] {
-    if (target) target->Finish(settings.durable);
+    outcome.changed = output.Finish(settings.durable);
     return outcome;
   };
   // Without a conversion the stored bytes are the file's own, from its first
@@ -184,9 +174,6 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   ByteText& out = buffers.write;
   out.clear();
   auto write = [&](const char* data, std::size_t size) {
-    // A preview keeps nothing of what would be stored: it only has to know
-    // that the work succeeds.
-    if (!target) return;
     if (out.size() + size > kPiece && !out.empty()) {
       writeOut(out.data(), out.size());
       out.clear();

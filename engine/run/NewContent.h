@@ -45,8 +45,10 @@ OpenedTextFile OpenForRun(const AnsiCodePage& page, const FileSite& site, RunBuf
 // text when that is needed), and writes what the run stores for it into
 // `*staged`, finished: the replaced text, converted under the export
 // format. Bytes that stay as they are in the file are copied by the kernel.
-// With `staged` null (a preview) the same work is done and nothing is
-// created or written. Returns what was found and done.
+// When those bytes are the file's own, nothing is made (`*staged` stays
+// empty) and the outcome says it is unchanged. With `staged` null (a
+// preview) the same work is done and nothing is created or written.
+// Returns what was found and done.
 // Throws Failure as reading, converting and writing do; `*staged` then holds
 // nothing, or a file its destruction removes.
 FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,

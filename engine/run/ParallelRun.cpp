@@ -1,5 +1,8 @@
 #include "ParallelRun.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -47,12 +50,28 @@ void StageRow(const AnsiCodePage& page, std::size_t i, const std::string& path, 
   }
 }
 
+// What tells the file a path names from every other: on POSIX systems the
+// device and inode of the name itself (a link is not followed: the run
+// replaces the link), so that "d/x.txt" and "d/sub/../x.txt", or two hard
+// links, are one file; where the name cannot be asked about, and on Windows
+// (whose full paths already fold "..", and whose seam gives no file
+// number), the full path.
+std::string FileKey(const std::string& path, SystemCalls& sys) {
+#ifndef _WIN32
+  struct stat st {};
+  if (sys.Fstatat(AT_FDCWD, path.c_str(), &st) == 0) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+#endif
+  return FullPath(path, sys);
+}
+
 // For each row, the nearest earlier row that names the same file, or kNone.
 std::vector<std::size_t> EarlierNamings(std::span<const std::string> paths, SystemCalls& sys) {
   std::vector<std::size_t> earlier(paths.size(), kNone);
   std::unordered_map<std::string, std::size_t> last;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    auto [at, added] = last.try_emplace(FullPath(paths[i], sys), i);
+    auto [at, added] = last.try_emplace(FileKey(paths[i], sys), i);
     if (!added) {
       earlier[i] = at->second;
       at->second = i;

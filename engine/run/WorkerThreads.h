@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "EndingSignals.h"
+
 namespace quennow {
 
 class WorkerThreads {
@@ -22,9 +24,12 @@ class WorkerThreads {
  protected:
   // Starts `count` threads running work(), which waits on `wanted_` under
   // `mutex_` and returns once `stopping_` is set. When a thread cannot be
-  // started, those that were are stopped and the failure is raised.
+  // started, those that were are stopped and the failure is raised. The
+  // threads hold Ctrl-C and the like from birth: only the thread that puts
+  // files in place may take them (EndingSignals.h).
   void Start(unsigned count, const std::function<void()>& work) {
     threads_.reserve(count);
+    const HeldEndingSignals heldByNewThreads;
     try {
       for (unsigned j = 0; j < count; ++j) threads_.emplace_back(work);
     } catch (...) {

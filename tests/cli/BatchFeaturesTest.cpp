@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <set>
 #include <sys/stat.h>
-#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -27,6 +27,7 @@ namespace {
 
 using testing::Exists;
 using testing::Hex;
+using testing::NamesInFolder;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -81,9 +82,34 @@ TEST(CliBatch, DryRunWithNothingToDoNamesTheEncoding) {
   WriteFile(dir / "m.txt", Hex("EF BB BF") + "旧");
   const CliResult r = Cli({"-n", dir / "g.txt", dir / "u.txt", dir / "m.txt"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "WOULD\t" + (dir / "g.txt") + "\tGBK, 0 occurrences, kept GBK\n" +
-                       "WOULD\t" + (dir / "u.txt") + "\tUTF-8, 0 occurrences, kept UTF-8\n" +
+  EXPECT_EQ(r.out, "WOULD\t" + (dir / "g.txt") + "\tGBK, 0 occurrences, kept GBK, unchanged\n" +
+                       "WOULD\t" + (dir / "u.txt") + "\tUTF-8, 0 occurrences, kept UTF-8, unchanged\n" +
                        "WOULD\t" + (dir / "m.txt") + "\tUTF-8 with mark, 0 occurrences, kept UTF-8\n");
+}
+
+// Runs that find nothing to change leave files exactly as they are: seven
+// runs make no backup, the summary counts such files apart, and a file that
+// does change beside them is written as always.
+TEST(CliBatch, FilesWithNothingToChangeAreLeftAsTheyAre) {
+  TempDir dir;
+  WriteFile(dir / "z.txt", "nothing to find\n");
+  WriteFile(dir / "a.txt", "an a\n");
+  for (int run = 0; run < 7; ++run) {
+    const CliResult r = Cli({"--summary", "-f", "zz", "-r", "y", dir / "z.txt"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "OK\t" + (dir / "z.txt") + "\n已转换替换完毕\n");
+  }
+  EXPECT_EQ(NamesInFolder(dir), (std::set<std::string>{"a.txt", "z.txt"}));
+
+  const CliResult r = Cli({"--summary", "--json", "-f", "a", "-r", "b", dir / "z.txt", dir / "a.txt"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("\"occurrences\":0,\"stored-as\":\"GBK\",\"converted\":false,\"changed\":false}"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"occurrences\":2,\"stored-as\":\"GBK\",\"converted\":false,\"changed\":true}"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("quennow-cli: 1 file written, 1 unchanged, 2 occurrences, 0 converted, 0 failed"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(NamesInFolder(dir), (std::set<std::string>{"a.txt", "a.txt.bak", "z.txt"}));
 }
 
 TEST(CliBatch, JsonGivesOneObjectPerFile) {
@@ -98,10 +124,10 @@ TEST(CliBatch, JsonGivesOneObjectPerFile) {
   std::erase(oddHex, ' ');
   EXPECT_EQ(r.out, "{\"path\":\"" + (dir / "a.txt") +
                        "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
-                       "\"stored-as\":\"GBK\",\"converted\":false}\n"
+                       "\"stored-as\":\"GBK\",\"converted\":false,\"changed\":true}\n"
                        "{\"path\":\"" + (dir / "\uFFFD\uFFFD.txt") + "\",\"path-bytes\":\"" + oddHex +
                        "\",\"status\":\"would-write\",\"encoding\":\"GBK\",\"occurrences\":1,"
-                       "\"stored-as\":\"GBK\",\"converted\":false}\n"
+                       "\"stored-as\":\"GBK\",\"converted\":false,\"changed\":true}\n"
                        "{\"path\":\"" + (dir / "no") + "\",\"status\":\"failed\",\"message\":\"Cannot open file \\\"" +
                        (dir / "no") + "\\\". No such file or directory\"}\n");
 }
@@ -114,7 +140,7 @@ TEST(CliBatch, JsonNamesThatLookAlikeStayApart) {
   const CliResult r = Cli({"--json", dir / "a\nb", dir / "a\\x0Ab"});
   EXPECT_EQ(r.exit, 0) << r.err;
   const std::string rest = "\",\"status\":\"written\",\"encoding\":\"GBK\",\"occurrences\":0,"
-                           "\"stored-as\":\"GBK\",\"converted\":false}\n";
+                           "\"stored-as\":\"GBK\",\"converted\":false,\"changed\":false}\n";
   EXPECT_EQ(r.out, "{\"path\":\"" + (dir / "a\\nb") + rest + "{\"path\":\"" + (dir / "a\\\\x0Ab") + rest);
 }
 
@@ -153,7 +179,7 @@ TEST(CliBatch, NamesOnATerminalShowTheirControlCharacters) {
     const std::string shown = terminal ? dir / "e\\x1B[2Jx.txt" : path;
     WriteFile(path, "a");
     const CliTerminal where{false, false, terminal};
-    EXPECT_EQ(Cli({"-n", path}, where).out, "WOULD\t" + shown + "\tGBK, 0 occurrences, kept GBK\n") << terminal;
+    EXPECT_EQ(Cli({"-n", path}, where).out, "WOULD\t" + shown + "\tGBK, 0 occurrences, kept GBK, unchanged\n") << terminal;
     EXPECT_EQ(Cli({"-f", "a", "-r", "b", path}, where).out, "OK\t" + shown + "\n已转换替换完毕\n") << terminal;
     EXPECT_EQ(Cli({"--restore", path}, where).out, "RESTORED\t" + shown + "\n") << terminal;
   }
@@ -174,8 +200,8 @@ TEST(CliBatch, IncludeAndExcludeChooseByName) {
   Tree tree;
   const CliResult r = Cli({"-R", "-n", "--include", "*.txt", "--include=*.log", "--exclude", "c.*", tree / "d"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "WOULD\t" + (tree / "d/a.log") + "\tGBK, 0 occurrences, kept GBK\n" + "WOULD\t" +
-                       (tree / "d/b.txt") + "\tGBK, 0 occurrences, kept GBK\n");
+  EXPECT_EQ(r.out, "WOULD\t" + (tree / "d/a.log") + "\tGBK, 0 occurrences, kept GBK, unchanged\n" + "WOULD\t" +
+                       (tree / "d/b.txt") + "\tGBK, 0 occurrences, kept GBK, unchanged\n");
 }
 
 // One run's streams and what it left in the files named, as one text (a
@@ -279,7 +305,7 @@ TEST(CliBatch, KeepGoingFinishesTheListAndNamesTheFailures) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "OK\t" + (dir / "1") + "\nOK\t" + (dir / "3") + "\n");
   EXPECT_EQ(*ReadFile(dir / "3"), "b");
-  EXPECT_NE(r.err.find("quennow-cli: 2 files written, 2 occurrences, 0 converted, 1 failed"), std::string::npos)
+  EXPECT_NE(r.err.find("quennow-cli: 2 files written, 0 unchanged, 2 occurrences, 0 converted, 1 failed"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("quennow-cli: failed: " + (dir / "2") + "\n"), std::string::npos);
 }

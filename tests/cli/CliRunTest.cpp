@@ -371,9 +371,9 @@ TEST(CliBinary, OnlyATerminalGetsNamesEscaped) {
   WriteFile(dir / "e\x1b[31m.txt", "a");
   const ShellResult onTerminal = Shell(dir, "export CLI; script -qec '\"$CLI\" -q -n e*.txt' /dev/null </dev/null");
   if (onTerminal.out.find("WOULD") == std::string::npos) GTEST_SKIP() << "no terminal from script(1): " << onTerminal.err;
-  EXPECT_EQ(onTerminal.out, "WOULD\te\\x1B[31m.txt\tGBK, 0 occurrences, kept GBK\r\n");
+  EXPECT_EQ(onTerminal.out, "WOULD\te\\x1B[31m.txt\tGBK, 0 occurrences, kept GBK, unchanged\r\n");
   const ShellResult piped = Shell(dir, "\"$CLI\" -q -n e*.txt | cat");
-  EXPECT_EQ(piped.out, "WOULD\te\x1b[31m.txt\tGBK, 0 occurrences, kept GBK\n");
+  EXPECT_EQ(piped.out, "WOULD\te\x1b[31m.txt\tGBK, 0 occurrences, kept GBK, unchanged\n");
 }
 
 // Files go through fixed buffers: a 256 MiB file (sparse, so it costs

@@ -20,10 +20,13 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CliRun.h"
+#include "SignalledChild.h"
 #include "TempDir.h"
 #include "TemporaryNames.h"
 
@@ -199,6 +202,43 @@ TEST(RandomKills, NothingIsEverLost) {
   EXPECT_GT(killedMidRun, kKills / 4);
   std::printf("%d of %d kills hit a run at work; %d paths left empty by SIGKILL were restored\n", killedMidRun,
               kKills, restored);
+}
+
+// Ctrl-C, SIGTERM and SIGHUP go to whichever thread of the process does not
+// hold them: with files prepared on two threads, a worker. Whichever thread
+// takes one, a file between its two renames (the second made slow here)
+// reaches its path first, and nothing is lost or left behind.
+TEST(RandomKills, CatchableSignalsOnAnyThreadLeaveNoPathEmpty) {
+  TempDir dir;
+  const Batch batch(dir);
+  const std::vector<std::string> files = batch.Files();
+  std::vector<std::string> args = {"-q", "-j", "2", "-f", "a", "-r", "b", "--"};
+  args.insert(args.end(), files.begin(), files.end());
+
+  std::mt19937 random(20261217);
+  constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  constexpr int kTrials = 18;
+  int killedMidRun = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    batch.Reset();
+    const int signal = kSignals[trial % std::size(kSignals)];
+    // A whole run takes 40 files x 20 ms and more: most signals fall inside.
+    const auto delay = std::chrono::microseconds(20000 + random() % 600000);
+    const int status = testing::RunChildAndSignal(
+        [&] {
+          testing::SlowPlacingSystemCalls slow;
+          std::ostringstream out;
+          std::ostringstream err;
+          return RunCli(args, out, err, {}, slow);
+        },
+        signal, delay);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+      ++killedMidRun;
+    }
+    ASSERT_EQ(batch.Check(false), "") << "trial " << trial << " with signal " << signal;
+  }
+  EXPECT_GT(killedMidRun, kTrials / 2);
 }
 
 }  // namespace

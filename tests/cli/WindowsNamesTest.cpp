@@ -49,7 +49,7 @@ TEST_P(WildcardTest, ExpandsFileArgumentsOnly) {
   EXPECT_EQ(r.out, InTree(tree, GetParam().out));
 }
 
-const std::string kWould = "\tGBK, 0 occurrences, kept GBK\n";
+const std::string kWould = "\tGBK, 0 occurrences, kept GBK, unchanged\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, WildcardTest,

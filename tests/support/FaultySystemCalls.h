@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SystemCalls.h"
+#include "TemporaryNames.h"
 
 namespace quennow::testing {
 
@@ -116,7 +117,15 @@ class FaultySystemCalls : public SystemCalls {
     if (beforeRename) beforeRename(from, to);
     return Fail(renameError) ? -1 : SystemCalls::Renameat(dir, from, to);
   }
+  // The next this many removals of hidden names of runs at work fail with
+  // unlinkError (a program holding the new file open for a moment).
+  int failTemporaryUnlinks = 0;
   int Unlinkat(int dir, const char* name) override {
+    if (failTemporaryUnlinks > 0 && IsTemporaryName(name)) {
+      --failTemporaryUnlinks;
+      errno = unlinkError;
+      return -1;
+    }
     return Fail(LeafOf(failUnlinkOf) == name ? unlinkError : 0) ? -1 : SystemCalls::Unlinkat(dir, name);
   }
 

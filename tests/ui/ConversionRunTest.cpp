@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -22,6 +23,9 @@
 #include "FakeList.h"
 #include "OneFile.h"
 #include "ScriptedDialogs.h"
+#ifndef _WIN32
+#include "SignalledChild.h"  // fork and signals
+#endif
 #include "TempDir.h"
 
 namespace quennow::testing {
@@ -527,6 +531,50 @@ TEST(RealEngineRunTest, ATypedCharacterOutsideTheCodePageIsRefusedBeforeAnyFile)
   EXPECT_EQ(harness.list.Statuses(), Strings{"待命"});
   EXPECT_TRUE(harness.view.states.empty());
 }
+
+#ifndef _WIN32
+// The window's run on two threads, the process ended by Ctrl-C, SIGTERM or
+// SIGHUP at random moments, taken by whichever thread the system picks (the
+// window's own thread, which never holds them, among them): no file's path
+// is ever left empty, and no original lost.
+TEST(RealEngineRunTest, CatchableSignalsLeaveNoPathEmpty) {
+  constexpr int kFiles = 40;
+  constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  constexpr int kTrials = 12;
+  std::mt19937 random(20261217);
+  int killedMidRun = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    TempDir folder;
+    Strings paths;
+    for (int i = 0; i < kFiles; ++i) {
+      paths.push_back(folder / ("f" + std::to_string(i) + ".txt"));
+      WriteFile(paths.back(), "a" + std::to_string(i));
+    }
+    const int signal = kSignals[trial % std::size(kSignals)];
+    const int status = RunChildAndSignal(
+        [&] {
+          SlowPlacingSystemCalls slow;
+          RunHarness harness(paths);
+          harness.run.Start(Gbk(), {u"a", u"b", 0}, slow, 2);
+          return harness.RunToEnd() ? 0 : 1;
+        },
+        signal, std::chrono::microseconds(20000 + random() % 600000));
+    if (WIFSIGNALED(status)) ++killedMidRun;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string number = std::to_string(i);
+      const std::optional<std::string> now = ReadFile(paths[i]);
+      ASSERT_TRUE(now.has_value()) << "trial " << trial << ", signal " << signal << ": " << paths[i] << " is gone";
+      if (*now == "b" + number) {
+        EXPECT_EQ(ReadFile(paths[i] + ".bak"), "a" + number);
+      } else {
+        EXPECT_EQ(*now, "a" + number);
+        EXPECT_FALSE(Exists(paths[i] + ".bak"));
+      }
+    }
+  }
+  EXPECT_GT(killedMidRun, kTrials / 2);
+}
+#endif
 
 }  // namespace
 }  // namespace quennow::testing

@@ -300,7 +300,7 @@ TEST(ConvertAll, RealFileSizeLimitLeavesTheOriginalAtItsPath) {
   // Both the written and the kernel-copied result hit the limit.
   for (const RunSettings& settings : {kAToB, RunSettings{"x", "y", ExportFormat::ExportKeep}}) {
     TempDir dir;
-    WriteFile(dir / "f", std::string(5000, 'a'));
+    WriteFile(dir / "f", std::string(5000, 'a') + "x");
     // In a child, so the lowered limit and the program's own set-up stay
     // there; without that set-up, the limit would kill the child instead.
     const pid_t child = ::fork();
@@ -315,7 +315,7 @@ TEST(ConvertAll, RealFileSizeLimitLeavesTheOriginalAtItsPath) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(*ReadFile(dir / "f"), std::string(5000, 'a'));
+    EXPECT_EQ(*ReadFile(dir / "f"), std::string(5000, 'a') + "x");
     EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
   }
 }
@@ -496,8 +496,8 @@ TEST(ConvertAll, BinaryFileFullOfNulBytesSurvivesByteForByte) {
   EXPECT_EQ(RunOver({dir / "f.bin"}, RunSettings{std::string(1, static_cast<char>(7 * 31)), "X", ExportFormat::ExportKeep})
                 .failure,
             "");
-  EXPECT_EQ(*ReadFile(dir / "f.bin"), binary);
-  EXPECT_EQ(*ReadFile(dir / "f.bin.bak"), binary);
+  EXPECT_TRUE(*ReadFile(dir / "f.bin") == binary);
+  EXPECT_FALSE(Exists(dir / "f.bin.bak"));  // nothing was searched, so nothing changed
 }
 
 TEST(ConvertAll, ExportsWholeFilesBetweenGbkAndUtf8) {
@@ -599,8 +599,14 @@ TEST(ConvertAll, LargeFilesComeOutAsTheWholeTextReplacement) {
       const std::string written = *ReadFile(dir / "f");
       EXPECT_EQ(written.size(), expected.size());
       EXPECT_TRUE(written == expected);
-      EXPECT_EQ(*ReadFile(dir / "f.bak"), c.mark + c.text);
-      EXPECT_GT(sys.copies, 0);  // the part in front of the first occurrence at least
+      if (written == c.mark + c.text) {
+        // Nothing to change: only read, nothing copied, no backup.
+        EXPECT_FALSE(Exists(dir / "f.bak"));
+        EXPECT_EQ(sys.copies, 0);
+      } else {
+        EXPECT_EQ(*ReadFile(dir / "f.bak"), c.mark + c.text);
+        EXPECT_GT(sys.copies, 0);  // the part in front of the first occurrence at least
+      }
     }
   }
 }

@@ -51,7 +51,11 @@ TEST_P(FrontCopyTest, StoresTheSameBytesWhereverTheFirstOccurrenceIs) {
   EXPECT_EQ(stored->size(), expected.size());
   EXPECT_TRUE(*stored == expected) << "first difference at " << std::mismatch(stored->begin(), stored->end(),
                                                                             expected.begin()).first - stored->begin();
-  EXPECT_TRUE(ReadFile(dir / "f.bak") == original);
+  if (GetParam().occurrenceAt < kBig) {
+    EXPECT_TRUE(ReadFile(dir / "f.bak") == original);
+  } else {
+    EXPECT_FALSE(Exists(dir / "f.bak"));  // nothing to change: the file stays as it is
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
+  // With no occurrence nothing is written at all, and a full disk does not
+  // matter.
   for (const std::size_t occurrenceAt : {std::size_t{5} << 20, kBig}) {
     SCOPED_TRACE(occurrenceAt);
     TempDir dir;
@@ -72,7 +78,8 @@ TEST(FrontCopy, AFailedCopyRefusesTheFileAndLeavesTheOriginal) {
     FaultySystemCalls sys;
     sys.writeBudget = std::size_t{2} << 20;
 
-    EXPECT_EQ(RunFile(dir / "f", kAToB, sys), "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(ENOSPC));
+    EXPECT_EQ(RunFile(dir / "f", kAToB, sys),
+              occurrenceAt < kBig ? "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(ENOSPC) : "");
 
     EXPECT_TRUE(ReadFile(dir / "f") == original);
     EXPECT_EQ(NamesInFolder(dir), std::set<std::string>{"f"});

@@ -184,16 +184,20 @@ TEST(RunFilesInOrder, StagesAFileNamedTwiceFromWhatTheFirstPutInPlace) {
   TempDir dir;
   const std::string x = (dir.Path() / "x.txt").string();
   const std::string sameX = (dir.Path() / "." / "x.txt").string();
+  // The same file again through a folder and "..", which no text rule folds
+  // away (the folder could be a link).
+  std::filesystem::create_directory(dir.Path() / "sub");
+  const std::string viaSub = (dir.Path() / "sub" / ".." / "x.txt").string();
   const std::vector<std::string> others = MakeFiles(dir, 6);
   WriteFile(x, "a");
-  const std::vector<std::string> paths = {x, sameX, others[0], x, others[1], others[2], x, others[3]};
+  const std::vector<std::string> paths = {x, sameX, others[0], viaSub, x, others[1], others[2], x, others[3]};
   const RunSettings aToAb{"a", "ab", ExportFormat::ExportKeep};
   RunFilesInOrder(Gbk(), paths, aToAb, RunMode::Convert, 4, [](std::size_t, const RowResult& result) {
     EXPECT_FALSE(result.failure);
     return true;
   });
-  // Four runs over x, one after the other, each on the last one's result.
-  EXPECT_EQ(ReadFile(x), "abbbb");
+  // Five runs over x, one after the other, each on the last one's result.
+  EXPECT_EQ(ReadFile(x), "abbbbb");
   EXPECT_EQ(ReadFile(x + ".bak"), "a");
   EXPECT_EQ(ReadFile(others[3]), "ab3");
 }

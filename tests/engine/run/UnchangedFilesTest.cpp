@@ -1,0 +1,128 @@
+// A file whose new bytes would be its old ones is left exactly as it is: no
+// backup, no new inode, its times and other names kept; a run over it only
+// reads. A file whose bytes change in any way (a mark dropped, one byte
+// replaced) is still written with its backup.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <string>
+
+#include "CodePages.h"
+#include "ConvertAll.h"
+#include "FaultySystemCalls.h"
+#include "TempDir.h"
+
+namespace quennow {
+namespace {
+
+using testing::Exists;
+using testing::Gbk;
+using testing::Hex;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::size_t kBig = std::size_t{3} << 20;  // past what a run holds in memory
+
+struct UnchangedCase {
+  const char* name;
+  std::string content;
+  RunSettings settings;
+  bool changes;
+};
+
+std::string Ascii(std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += "plain ASCII line, the same in GBK and UTF-8\n";
+  return text;
+}
+
+const std::string kGbk = Hex("D6 D0 CE C4") + "\n";  // 中文
+
+class UnchangedFileTest : public ::testing::TestWithParam<UnchangedCase> {};
+
+TEST_P(UnchangedFileTest, IsLeftAsItIsOrWrittenWithItsBackup) {
+  const UnchangedCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "f", c.content);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &before), 0);
+  testing::FaultySystemCalls sys;
+
+  RunBuffers buffers;
+  const FileOutcome preview = PreviewFile(Gbk(), dir / "f", c.settings, buffers, sys);
+  const FileOutcome outcome = ConvertFile(Gbk(), dir / "f", c.settings, buffers, sys);
+
+  EXPECT_EQ(preview.changed, c.changes);
+  EXPECT_EQ(outcome.changed, c.changes);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &after), 0);
+  if (c.changes) {
+#ifndef _WIN32  // no file numbers in stat there
+    EXPECT_NE(after.st_ino, before.st_ino);
+#endif
+    EXPECT_TRUE(ReadFile(dir / "f.bak") == c.content);
+    return;
+  }
+  EXPECT_TRUE(ReadFile(dir / "f") == c.content);
+  EXPECT_FALSE(Exists(dir / "f.bak"));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+#ifndef _WIN32
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+#else
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+#endif
+  EXPECT_EQ(sys.writeBudget, static_cast<std::size_t>(-1));  // not a byte written
+  EXPECT_EQ(sys.copies, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UnchangedFileTest,
+    ::testing::Values(
+        UnchangedCase{"NothingToDo", kGbk, RunSettings{}, false},
+        UnchangedCase{"NoMatch", kGbk, RunSettings{"x", "y", ExportFormat::ExportKeep}, false},
+        UnchangedCase{"NoMatchBig", Ascii(kBig), RunSettings{"#", "y", ExportFormat::ExportKeep}, false},
+        UnchangedCase{"ReplacedByItself", kGbk + "abc", RunSettings{"b", "b", ExportFormat::ExportKeep}, false},
+        UnchangedCase{"AsciiToUtf8", Ascii(100), RunSettings{"", "", ExportFormat::ExportUtf8}, false},
+        UnchangedCase{"AsciiToGbk", Ascii(100), RunSettings{"", "", ExportFormat::ExportGbk}, false},
+        UnchangedCase{"BigAsciiToUtf8", Ascii(kBig), RunSettings{"", "", ExportFormat::ExportUtf8}, false},
+        UnchangedCase{"BigAsciiReplacedByItself", Ascii(kBig), RunSettings{"line", "line", ExportFormat::ExportUtf8},
+                      false},
+        UnchangedCase{"Utf16NoMatch", Hex("FF FE 41 00 2D 4E"), RunSettings{"x", "y", ExportFormat::ExportKeep},
+                      false},
+        UnchangedCase{"Empty", "", RunSettings{"x", "y", ExportFormat::ExportUtf8}, false},
+        // Changes, however small or late.
+        UnchangedCase{"OneByteReplaced", kGbk + "abc", RunSettings{"b", "c", ExportFormat::ExportKeep}, true},
+        UnchangedCase{"LastByteOfABigFile", Ascii(kBig) + "!", RunSettings{"!", "?", ExportFormat::ExportKeep}, true},
+        UnchangedCase{"BigAsciiThenGbkToUtf8", Ascii(kBig) + kGbk, RunSettings{"", "", ExportFormat::ExportUtf8},
+                      true},
+        UnchangedCase{"Utf8MarkDropped", Hex("EF BB BF") + "abc", RunSettings{}, true},
+        UnchangedCase{"GbkToUtf8", kGbk, RunSettings{"", "", ExportFormat::ExportUtf8}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32  // hard links by link(2)
+// Other names of the file keep seeing it: a run that changes nothing breaks
+// no hard link.
+TEST(UnchangedFile, KeepsItsHardLinks) {
+  TempDir dir;
+  WriteFile(dir / "f", "no match here\n");
+  ASSERT_EQ(::link((dir / "f").c_str(), (dir / "g").c_str()), 0);
+  RunBuffers buffers;
+  EXPECT_FALSE(ConvertFile(Gbk(), dir / "f", RunSettings{"x", "y", ExportFormat::ExportKeep}, buffers).changed);
+  struct stat f {};
+  struct stat g {};
+  ASSERT_EQ(::stat((dir / "f").c_str(), &f), 0);
+  ASSERT_EQ(::stat((dir / "g").c_str(), &g), 0);
+  EXPECT_EQ(f.st_ino, g.st_ino);
+  EXPECT_EQ(f.st_nlink, 2u);
+}
+#endif
+
+}  // namespace
+}  // namespace quennow
