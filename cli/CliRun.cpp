@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "AnsiCodePage.h"
@@ -35,8 +36,8 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Replaces TEXT in each FILE and converts it between the code page (GBK) and UTF-8.\n"
-    "What FILE held is kept as FILE.bak on the first run, as FILE.1.bak, FILE.2.bak...\n"
-    "on later ones; no backup is ever replaced.\n"
+    "What FILE held is kept as FILE.bak on the first run, as FILE.bak.1, FILE.bak.2...\n"
+    "(above every number there) on later ones; no backup is ever replaced.\n"
     "\n"
     "  -f, --find TEXT      text to find (UTF-8); empty: no replacement\n"
     "  -r, --replace TEXT   text put in its place (UTF-8); needs -f\n"
@@ -50,8 +51,9 @@ constexpr const char* kHelp =
     "  -n, --dry-run        touch nothing; say per file what a run would do\n"
     "      --json           one JSON object per file on stdout instead of OK lines\n"
     "  -R, --recursive      a FILE that is a folder stands for the files in it and\n"
-    "                       its subfolders, in name order (never *.bak, never\n"
-    "                       through a link to a folder)\n"
+    "                       its subfolders, in name order (never a backup:\n"
+    "                       *.bak, *.bak.N, *.bak.undone[.N]; never through a\n"
+    "                       link to a folder)\n"
     "      --include GLOB   with -R, take only files whose path below the folder\n"
     "                       matches GLOB, as a .gitignore line would (repeatable;\n"
     "                       *.txt at any depth, src/**/*.txt, build/, *.{txt,md})\n"
@@ -64,10 +66,12 @@ constexpr const char* kHelp =
     "      --keep-going     after a failed file, go on with the next (exit status 1)\n"
     "  -j, --jobs N         work on N files at once (default: one per processor);\n"
     "                       files are still written and reported in list order\n"
-    "      --restore        undo the last run on each FILE: its newest backup goes\n"
-    "                       back, what FILE held is kept as FILE.undone.bak\n"
+    "      --restore        undo the last run on each FILE: its own newest backup\n"
+    "                       goes back, what FILE held is kept as FILE.bak.undone;\n"
+    "                       NOTHING TO RESTORE when that backup is FILE itself\n"
     "      --sync           flush each new file to the disk before it takes the\n"
-    "                       name of its original (survives a crash of the machine)\n"
+    "                       name of its original (survives a crash of the machine);\n"
+    "                       with --restore, each restored file and its folder too\n"
     "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
     "      --summary        the summary on stderr even when it is no terminal\n"
     "  -q, --quiet          no progress line and no summary\n"
@@ -247,6 +251,21 @@ class Report {
     if (options_.verbose) err_ << EscapeForDisplay(path) << ": passed over, " << reason << "\n";
   }
 
+  // The newest backup is the file itself under a second name: nothing changed.
+  void NothingToRestore(const std::string& path, const std::string& message) {
+    ClearProgress();
+    errno = 0;
+    ++nothingToRestore_;
+    if (options_.json) {
+      out_ << "{" << JsonPathMembers(path) << ",\"status\":\"nothing-to-restore\",\"message\":"
+           << JsonString(EscapeForDisplay(message)) << "}\n";
+    } else {
+      out_ << "NOTHING TO RESTORE\t" << Shown(path) << "\n";
+    }
+    CheckOutput(out_);
+    if (!options_.json) err_ << "quennow-cli: " << EscapeForDisplay(message) << "\n" << std::flush;
+  }
+
   void Failed(const std::string& path, const std::string& message) {
     ClearProgress();
     failed_.push_back(path);
@@ -272,6 +291,7 @@ class Report {
       err_ << ", " << unchanged_ << " unchanged, " << occurrences_ << " occurrences, " << converted_ << " converted";
       if (passedOver_ > 0) err_ << ", " << passedOver_ << " passed over (not text)";
     }
+    if (nothingToRestore_ > 0) err_ << ", " << nothingToRestore_ << " with nothing to restore";
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
     for (const std::string& path : failed_) err_ << "quennow-cli: failed: " << EscapeForDisplay(path) << "\n";
     err_.flush();
@@ -302,6 +322,7 @@ class Report {
   std::size_t files_ = 0;
   std::size_t unchanged_ = 0;  // of files_: done, with nothing to change
   std::size_t passedOver_ = 0;  // walked files that are not text
+  std::size_t nothingToRestore_ = 0;  // restores that found the file already there
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
@@ -391,10 +412,19 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   for (const std::string& pattern : excludes.Unmatched()) {
     err << "quennow-cli: --exclude " << EscapeForDisplay(pattern) << " matched no file\n";
   }
+  // The files of a restore, so that one file's first backup is never taken
+  // for a later one of another ("app.log.2.bak" for "app.log").
+  std::set<std::string> restoring;
+  RestoreSettings restoreSettings;
+  if (options.restore) {
+    for (const RunFile& file : files) restoring.insert(file.path);
+    restoreSettings.durable = options.sync;
+    restoreSettings.restoredToo = [&](const std::string& path) { return restoring.contains(path); };
+  }
   if (options.restore && options.recursive) {
     // Under -R, a file found without a backup was never run on: nothing to undo.
     std::erase_if(files, [&](const RunFile& file) {
-      return file.walked && file.failure.empty() && !HasBackup(file.path, sys);
+      return file.walked && file.failure.empty() && !HasBackup(file.path, sys, restoreSettings);
     });
     if (!options.quiet) {
       err << "quennow-cli: " << files.size() << (files.size() == 1 ? " file" : " files") << " to restore\n";
@@ -419,17 +449,18 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
         report->Failed(path, files[i].failure);
         continue;
       }
+      RestoreOutcome outcome;
       try {
-        if (options.dryRun) {
-          RequireBackup(path, sys);
-        } else {
-          RestoreBackup(path, sys);
-        }
+        outcome = options.dryRun ? RequireBackup(path, sys, restoreSettings) : RestoreBackup(path, sys, restoreSettings);
       } catch (const std::exception&) {
         report->Failed(path, UserMessageOf(std::current_exception()));
         if (options.keepGoing) continue;
         report->Finish(std::chrono::steady_clock::now() - started);
         return CliExitFailure;
+      }
+      if (!outcome.restored) {
+        report->NothingToRestore(path, outcome.message);
+        continue;
       }
       report->Restored(path);
     }

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 
+#include "BackupIndex.h"
 #include "BackupNames.h"
 #include "EndingSignals.h"
 #include "Failure.h"
 #include "FailureText.h"
+#include "FileDescriptor.h"
+#include "RunMarks.h"
 #include "TemporaryNames.h"
 
 namespace quennow {
@@ -27,13 +30,6 @@ bool StillAsRead(const FileSite& site, const OpenedTextFile& original, SystemCal
   if (named.st_dev != original.own.st_dev || named.st_ino != original.own.st_ino) return false;
   if (sys.Fstat(original.file.Get(), &opened) != 0) return false;
   return opened.st_size == original.size && ModificationOf(opened) == original.modified;
-}
-
-// Flushes the folder's names to the disk.
-void FlushFolder(const FileSite& site, SystemCalls& sys) {
-  const int listing = sys.Openat(site.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  const FileDescriptor folder(sys, listing);
-  if (listing < 0 || sys.Fsync(listing) != 0) throw Failure(StreamWriteText(site.Path(), errno, sys));
 }
 
 // The path's file is renamed to the backup name, and the new file takes
@@ -57,48 +53,88 @@ bool CommitByRenames(const FileSite& site, const std::string& backup, StagedFile
   throw Failure(message);
 }
 
+// Takes the backup mark off the original when a failed commit left it at
+// the path.
+void UnmarkIfStillAtPath(const FileSite& site, const OpenedTextFile& original, SystemCalls& sys) {
+  const int fd = sys.Openat(site.Folder(), site.Leaf().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  const FileDescriptor file(sys, fd);
+  struct stat st {};
+  if (fd < 0 || sys.Fstat(fd, &st) != 0) return;
+  if (st.st_dev == original.own.st_dev && st.st_ino == original.own.st_ino) UnmarkMadeByRun(fd, sys);
+}
+
+// The renames, under the first backup name that is free when they happen.
+void PlaceUnderBackupName(const FileSite& site, const OpenedTextFile& original, StagedFile& staged, bool durable,
+                          SystemCalls& sys) {
+  // Another run may take "<path>.bak" between the check and the rename:
+  // it is then checked again, a few times over.
+  constexpr int kAttempts = 16;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // What stands at "<path>.bak" now is checked again as it was before.
+    unsigned number = CheckBackupName(site, original.own.st_uid, sys)
+                          ? 0
+                          : HighestBackupNumber(site.Folder(), site.Leaf(), sys) + 1;
+    for (;;) {
+      bool placed = false;
+      const std::string backup = BackupNameOf(site.Leaf(), number);
+      {
+        // Ctrl-C and the like, on any thread, wait until the path has its
+        // file again.
+        const UncutStep uncut;
+        placed = CommitByRenames(site, backup, staged, sys);
+      }
+      if (placed) {
+        NoteNameAdded(site.Folder(), backup, sys);
+        if (durable) FlushFolder(site, sys);
+        return;
+      }
+      if (number == 0) break;
+      ++number;  // taken meanwhile by another run: the next one, never a lower one
+    }
+  }
+  throw Failure(CannotCreateText(site.PathOf(BackupNameOf(site.Leaf())), EEXIST, sys));
+}
+
 }  // namespace
 
-std::string ChooseBackupName(const FileSite& site, uid_t owner, SystemCalls& sys) {
-  std::string first = BackupNameOf(site.Leaf());
+void FlushFolder(const FileSite& site, SystemCalls& sys) {
+  const int listing = sys.Openat(site.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const FileDescriptor folder(sys, listing);
+  if (listing < 0 || sys.Fsync(listing) != 0) throw Failure(StreamWriteText(site.Path(), errno, sys));
+}
+
+bool CheckBackupName(const FileSite& site, uid_t owner, SystemCalls& sys) {
+  const std::string first = BackupNameOf(site.Leaf());
   struct stat st {};
   if (sys.Fstatat(site.Folder(), first.c_str(), &st) != 0) {
-    if (errno == ENOENT) return first;
+    if (errno == ENOENT) return true;
     throw Failure(CannotCreateText(site.PathOf(first), errno, sys));
   }
   // An empty file without permission bits is a reservation a run killed
   // mid-rename left (SystemCalls::RenameNoReplace): never a backup, and
   // nothing of anyone's is lost with it.
-  if (IsReservation(st) && sys.Unlinkat(site.Folder(), first.c_str()) == 0) return first;
+  if (IsReservation(st) && sys.Unlinkat(site.Folder(), first.c_str()) == 0) return true;
   if (const auto reason = NotABackupReason(st, owner)) {
     throw Failure(CannotCreateText(site.PathOf(first), *reason, sys));
   }
-  return FirstFreeBackupName(site, site.Leaf(), sys);
+  return false;
 }
 
 void CommitNewContent(const FileSite& site, OpenedTextFile& original, StagedFile& staged, bool durable,
                       SystemCalls& sys) {
   if (!StillAsRead(site, original, sys)) RefuseChanged(site, sys);
+  // Marked while it still has its own name, so that a kill between the two
+  // renames leaves a backup a restore knows for a run's. The mark changes
+  // the original's ctime, as the rename itself does.
+  const bool marked = MarkAsMadeByRun(original.file.Get(), RunMade::Backup, sys);
   // Windows renames no file that is open.
   original.file.Reset(-1);
-  // Another run may take a backup name between the check and the rename:
-  // the next free one is then taken, a few times over.
-  constexpr int kAttempts = 16;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // What stands at "<path>.bak" now is checked again as it was before.
-    const std::string backup = ChooseBackupName(site, original.own.st_uid, sys);
-    bool placed = false;
-    {
-      // Ctrl-C and the like, on any thread, wait until the path has its
-      // file again.
-      const UncutStep uncut;
-      placed = CommitByRenames(site, backup, staged, sys);
-    }
-    if (!placed) continue;
-    if (durable) FlushFolder(site, sys);
-    return;
+  try {
+    PlaceUnderBackupName(site, original, staged, durable, sys);
+  } catch (...) {
+    if (marked) UnmarkIfStillAtPath(site, original, sys);
+    throw;
   }
-  throw Failure(CannotCreateText(site.PathOf(BackupNameOf(site.Leaf())), EEXIST, sys));
 }
 
 }  // namespace quennow

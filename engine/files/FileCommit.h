@@ -16,18 +16,25 @@
 
 namespace quennow {
 
-// The name under which what the path holds will be kept: "<path>.bak"
-// when it is free, else, when it holds a backup (a regular file of the
-// path's `owner`), the first free numbered name. Removes a reservation a
-// killed run left at "<path>.bak". Throws Failure("Cannot create file
-// "<full path>.bak". <reason>") naming what is in the way otherwise, so
-// that a run can refuse the file before it writes anything.
-std::string ChooseBackupName(const FileSite& site, uid_t owner, SystemCalls& sys);
+// Checks what stands at "<path>.bak" before anything is written: nothing,
+// or a backup (a regular file of the path's `owner`). Removes a reservation
+// a killed run left there. Throws Failure("Cannot create file "<full
+// path>.bak". <reason>") naming what is in the way otherwise, so that a run
+// can refuse the file before it writes anything. Returns whether
+// "<path>.bak" is free. Lists nothing.
+bool CheckBackupName(const FileSite& site, uid_t owner, SystemCalls& sys);
+
+// Flushes the folder's names to the disk; throws Failure("Stream write
+// error "<path>". <reason>").
+void FlushFolder(const FileSite& site, SystemCalls& sys);
 
 // Gives the finished `staged` file the path, keeping what the path holds
-// under the first free backup name: "<path>.bak" on the first run, then
-// "<path>.1.bak", ... When the new file cannot take the path, the original
-// is put back (and when even that fails, the message says where it is).
+// under its backup name: "<path>.bak" when it is free, else "<path>.bak.<N>"
+// with N above every number in the folder (only then is the folder listed;
+// a number another run takes meanwhile passes to the next). The original
+// is marked as a backup a run made (RunMarks.h) before it takes that name.
+// When the new file cannot take the path, the original is put back (and
+// when even that fails, the message says where it is).
 // Refuses the file (Failure, nothing changed) when the path's file is not
 // the one read (`original`) or changed since it was read, so that lines
 // another program appended are never lost, and when the backup name

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string_view>
 
+#include "BackupNames.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "FolderEntries.h"
@@ -13,22 +15,6 @@
 
 namespace quennow {
 namespace {
-
-bool EndsWithBak(std::string_view name) { return name.size() >= 4 && name.substr(name.size() - 4) == ".bak"; }
-
-// The file a backup name keeps ("a.txt" for "a.txt.bak" and "a.txt.3.bak");
-// empty for a name that keeps what a restore undid, which is never put back
-// by a walk.
-std::string FileOfBackup(std::string_view name) {
-  name.remove_suffix(4);  // ".bak"
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot + 1 < name.size() &&
-      name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
-    name = name.substr(0, dot);
-  }
-  if (name.empty() || name.ends_with(".undone")) return {};
-  return std::string(name);
-}
 
 void AddFilesOf(const std::string& folder, WalkFor purpose, std::vector<WalkEntry>& entries) {
   std::vector<std::string> names;
@@ -47,10 +33,10 @@ void AddFilesOf(const std::string& folder, WalkFor purpose, std::vector<WalkEntr
         AddFilesOf(path, purpose, entries);
         break;
       case EntryKind::File:
-        if (!EndsWithBak(name) && !IsTemporaryName(name)) entries.push_back({path, {}});
-        if (purpose == WalkFor::Restore && EndsWithBak(name)) {
-          const std::string file = FileOfBackup(name);
-          if (!file.empty() && !std::binary_search(names.begin(), names.end(), file)) gone.insert(file);
+        if (!IsBackupName(name) && !IsTemporaryName(name)) entries.push_back({path, {}});
+        if (purpose == WalkFor::Restore) {
+          const std::optional<std::string> file = FileOfBackupName(name);
+          if (file && !std::binary_search(names.begin(), names.end(), *file)) gone.insert(*file);
         }
         break;
       case EntryKind::Other:  // links, devices, and names gone since the folder was read

@@ -21,13 +21,14 @@ struct WalkEntry {
 
 // What a walk is for: a run takes the files; a restore also takes the files
 // that are gone but whose backups are there ("<name>.bak",
-// "<name>.<number>.bak"; not what a restore kept), after the files of
+// "<name>.bak.<number>"; not what a restore kept), after the files of
 // their folder.
 enum class WalkFor { Run, Restore };
 
 // The regular files inside `folder` and inside its subfolders, depth first
-// and in byte order of the names at each level, leaving out "*.bak" backups
-// (a run over them would back up its own backups) and the hidden files of
+// and in byte order of the names at each level, leaving out backups (every
+// name of BackupNames.h's forms, "*.bak" among them: a run over them would
+// back up its own backups) and the hidden files of
 // runs at work (TemporaryNames.h). Links inside the folder
 // are not followed: a link cycle cannot trap the walk, and a run never
 // reaches outside what it was given. What cannot be walked comes as a

@@ -22,6 +22,7 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "RunMarks.h"
 
 namespace quennow {
 namespace {
@@ -86,10 +87,12 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
   if (fd < 0) throw Failure(CannotCreateText(site.Path(), errno, sys));
   file_.Reset(fd);
   if (!name_.empty()) {
-    // A later run removes a named file of this form only when nobody holds
-    // its lock. The lock is held on a descriptor of its own, kept until the
-    // file has its path: the writing one is closed before that (Finish), and
-    // a lock dies with the descriptor that took it.
+    // A later run removes a named file of this form only when a run made it
+    // (RunMarks.h) and nobody holds its lock. The lock is held on a
+    // descriptor of its own, kept until the file has its path: the writing
+    // one is closed before that (Finish), and a lock dies with the
+    // descriptor that took it.
+    (void)MarkAsMadeByRun(fd, RunMade::HiddenFile, sys);
     lock_.Reset(sys.Openat(site.Folder(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
     if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
   }

@@ -10,6 +10,7 @@
 
 #include "EndingSignals.h"
 #include "FileDescriptor.h"
+#include "RunMarks.h"
 
 #ifndef _WIN32
 #include <sys/file.h>
@@ -51,13 +52,15 @@ void RemoveRegisteredAndEnd(int signal) {
   std::raise(signal);
 }
 
-// A stale file: ours, regular, and nobody holds its lock.
-bool IsStale(int dir, const char* name) {
+// A stale file: ours (the user's, marked by a run where it could be),
+// regular, and nobody holds its lock.
+bool IsStale(int dir, const char* name, SystemCalls& sys) {
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat opened {};
   struct stat named {};
   const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                     MayBeMadeByRun(fd, opened, RunMade::HiddenFile, sys) &&
                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                      // still the file that was checked, not one put there since
                      ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
@@ -92,7 +95,7 @@ void RemoveStaleTemporaries(int dir, SystemCalls& sys) {
     // remove that one, and removes one a killed run left.
     if (IsTemporaryName(name)) (void)sys.Unlinkat(dir, name.c_str());
 #else
-    if (IsTemporaryName(name) && IsStale(dir, name.c_str())) (void)sys.Unlinkat(dir, name.c_str());
+    if (IsTemporaryName(name) && IsStale(dir, name.c_str(), sys)) (void)sys.Unlinkat(dir, name.c_str());
 #endif
   }
 }

@@ -22,9 +22,10 @@ std::string FreshTemporaryName();
 // over a folder never takes such a file, nor does a restore.
 bool IsTemporaryName(std::string_view name);
 
-// Removes from the folder the files of that form that belong to this user
-// and that no live run holds (on Windows: that nobody holds open). Does
-// nothing where the folder cannot be listed.
+// Removes from the folder the files of that form that belong to this user,
+// that a run made (RunMarks.h: marked, where a mark could be set) and that
+// no live run holds (on Windows: that nobody holds open). Does nothing
+// where the folder cannot be listed.
 void RemoveStaleTemporaries(int dir, SystemCalls& sys);
 
 // While one lives, the name is removed if the process is ended by SIGINT,

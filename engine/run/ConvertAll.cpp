@@ -70,7 +70,7 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
   RemoveStaleTemporariesOnce(site, buffers, sys);
   const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
   RefuseIfNotText(site, file, settings, buffers, sys);
-  ChooseBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
+  CheckBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
   prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
   return prepared;
@@ -94,7 +94,7 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
   const FileSite site(path, sys);
   const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
   RefuseIfNotText(site, file, settings, buffers, sys);
-  ChooseBackupName(site, file.own.st_uid, sys);
+  CheckBackupName(site, file.own.st_uid, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
 }
 

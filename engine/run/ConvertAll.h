@@ -65,12 +65,12 @@ struct FileOutcome {
 // One file: read it, tell its encoding (EncodingOf), replace, work out the
 // bytes to store (refusing a conversion that is not exact) and write them to
 // a new file in the same folder (StagedFile); then the new file takes the
-// path and what the path held is kept under the first free backup name
-// (CommitNewContent: "<path>.bak", then "<path>.1.bak", ...). A file whose
+// path and what the path held is kept under a backup name
+// (CommitNewContent: "<path>.bak", then "<path>.bak.1", ...). A file whose
 // new bytes are its own is left exactly as it is (outcome.changed false):
 // no new file, no backup. Something at
 // "<path>.bak" that is no backup refuses the file before anything is
-// written (ChooseBackupName). `buffers` serve file after file. Throws Failure for
+// written (CheckBackupName). `buffers` serve file after file. Throws Failure for
 // the first step that fails; a failure leaves the original at its path.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());

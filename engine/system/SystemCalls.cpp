@@ -39,6 +39,9 @@ void RemoveKeepingErrno(SystemCalls& sys, int dir, const char* name) {
 // The access control list's attribute: the one whose loss would widen access.
 constexpr const char* kAccessList = "system.posix_acl_access";
 
+// The attribute in which a run marks what it made.
+constexpr const char* kRunMark = "user.quennow.made";
+
 // The names of a file's extended attributes, NUL-separated; empty where
 // the file system has none.
 std::vector<char> AttributeNames(int fd) {
@@ -94,6 +97,8 @@ int SystemCalls::CopyExtendedAttributes(int from, int to) {
   std::vector<char> value;
   for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
     const char* name = names.data() + at;
+    // The new file is not what a run made of the old one: its mark stays behind.
+    if (std::strcmp(name, kRunMark) == 0) continue;
     const bool accessList = std::strcmp(name, kAccessList) == 0;
     const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
     ssize_t got = -1;
@@ -107,6 +112,24 @@ int SystemCalls::CopyExtendedAttributes(int from, int to) {
       if (accessList) return -1;
     }
   }
+  return 0;
+}
+
+int SystemCalls::SetRunMark(int fd, const char* what) {
+  return ::fsetxattr(fd, kRunMark, what, std::strlen(what), 0);
+}
+
+int SystemCalls::RemoveRunMark(int fd) { return ::fremovexattr(fd, kRunMark); }
+
+int SystemCalls::RunMarkOf(int fd, std::string& what) {
+  char value[64];
+  const ssize_t size = ::fgetxattr(fd, kRunMark, value, sizeof value);
+  if (size < 0) {
+    // A value this long was never written by a run.
+    if (errno == ERANGE) errno = ENODATA;
+    return -1;
+  }
+  what.assign(value, static_cast<std::size_t>(size));
   return 0;
 }
 

@@ -48,6 +48,15 @@ class SystemCalls {
   // fails the call (-1, errno), since the new file would then grant what
   // the list withheld.
   virtual int CopyExtendedAttributes(int from, int to);
+  // The mark a run leaves on a file it made (a backup, a hidden new file):
+  // the extended attribute "user.quennow.made" holding `what`. Setting it
+  // needs write permission on the file. -1 with ENOTSUP where the file
+  // system (or the platform) keeps no such attributes.
+  virtual int SetRunMark(int fd, const char* what);
+  virtual int RemoveRunMark(int fd);
+  // The mark's text in `what`; -1 with ENODATA when the file has none,
+  // ENOTSUP where the file system keeps none.
+  virtual int RunMarkOf(int fd, std::string& what);
 
   // The folder at `path`, opened to name files relative to it.
   virtual int OpenFolder(const char* path);

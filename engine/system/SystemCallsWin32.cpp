@@ -213,6 +213,25 @@ int SystemCalls::Flock(int, int) { return 0; }
 // folder's, as the file it replaces did unless it was given its own.
 int SystemCalls::CopyExtendedAttributes(int, int) { return 0; }
 
+// No run marks here: NTFS could keep one in an alternate data stream, but
+// not every file system a Windows program writes to can (FAT, exFAT, network
+// shares, Wine's host folders), and a stream follows a file through copies.
+// Backups and hidden files are told apart by name, owner and lock instead.
+int SystemCalls::SetRunMark(int, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int SystemCalls::RemoveRunMark(int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int SystemCalls::RunMarkOf(int, std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
 int SystemCalls::OpenFolder(const char* path) {
   std::wstring wide;
   if (!WidePath(path, wide)) return FailWith(ERROR_INVALID_NAME);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <sys/stat.h>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "DisplayText.h"
 #include "FailureText.h"
 #include "CliInProcess.h"
+#include "FaultySystemCalls.h"
 #include "OneFile.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
@@ -328,20 +330,100 @@ TEST(CliBatch, RestorePutsTheBackupBackAndFreesItsName) {
 }
 
 // A restore over a folder takes the files that have backups, and puts back
-// a backup whose file is gone (c.txt.bak); it says how many first, and
-// keeps what it undoes.
+// a backup a run made whose file is gone (e.txt, as a kill between the
+// renames leaves it), never a user's own (c.txt.bak); it says how many
+// first, and keeps what it undoes.
 TEST(CliBatch, RecursiveRestoreUndoesWhatHasBackups) {
   Tree tree;
-  ASSERT_EQ(Cli({"-R", "--include", "b.txt", "-f", "old", "-r", "new", tree / "d"}).exit, 0);
+  WriteFile(tree / "d/e.txt", "old");
+  ASSERT_EQ(Cli({"-R", "--include", "b.txt", "--include", "e.txt", "-f", "old", "-r", "new", tree / "d"}).exit, 0);
+  ASSERT_EQ(::unlink((tree / "d/e.txt").c_str()), 0);
   const CliResult r = Cli({"--restore", "-R", tree / "d"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "RESTORED\t" + (tree / "d/b.txt") + "\nRESTORED\t" + (tree / "d/c.txt") + "\n");
+  EXPECT_EQ(r.out, "RESTORED\t" + (tree / "d/b.txt") + "\nRESTORED\t" + (tree / "d/e.txt") + "\n");
   EXPECT_EQ(r.err, "quennow-cli: 2 files to restore\n");
   EXPECT_EQ(*ReadFile(tree / "d/b.txt"), "old");
-  EXPECT_EQ(*ReadFile(tree / "d/b.txt.undone.bak"), "new");
-  EXPECT_EQ(*ReadFile(tree / "d/c.txt"), "old");
-  EXPECT_FALSE(Exists(tree / "d/c.txt.bak"));
-  EXPECT_FALSE(Exists(tree / "d/sub/c.txt.undone.bak"));
+  EXPECT_EQ(*ReadFile(tree / "d/b.txt.bak.undone"), "new");
+  EXPECT_EQ(*ReadFile(tree / "d/e.txt"), "old");
+  EXPECT_FALSE(Exists(tree / "d/e.txt.bak"));
+  EXPECT_FALSE(Exists(tree / "d/c.txt"));
+  EXPECT_EQ(*ReadFile(tree / "d/c.txt.bak"), "old");
+}
+
+// Rotated logs: "app.log.1.bak" is the first backup of "app.log.1", never a
+// later one of "app.log". Each file gets back its own original, run after
+// run, and a walk never takes a backup of any form.
+TEST(CliBatch, RestoreOverRotatedLogsGivesEachFileItsOwnBackups) {
+  TempDir dir;
+  const std::vector<std::string> logs = {"app.log", "app.log.1", "app.log.2"};
+  for (const std::string& name : logs) WriteFile(dir / name, name + " old");
+  ASSERT_EQ(Cli({"-R", "-f", "old", "-r", "new", dir.Path()}).exit, 0);
+  const CliResult second = Cli({"-R", "-f", "new", "-r", "newer", dir.Path()});
+  ASSERT_EQ(second.exit, 0) << second.err;
+  EXPECT_EQ(second.out, "OK\t" + (dir / "app.log") + "\nOK\t" + (dir / "app.log.1") + "\nOK\t" + (dir / "app.log.2") +
+                            "\n已转换替换完毕\n");
+  for (const char* version : {" new", " old"}) {
+    const CliResult r = Cli({"--restore", "-R", dir.Path()});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "RESTORED\t" + (dir / "app.log") + "\nRESTORED\t" + (dir / "app.log.1") + "\nRESTORED\t" +
+                         (dir / "app.log.2") + "\n");
+    for (const std::string& name : logs) EXPECT_EQ(*ReadFile(dir / name), name + version) << name;
+  }
+}
+
+// The newest backup is a hard link of the file: the restore says there is
+// nothing to restore and changes nothing, in every form of output.
+TEST(CliBatch, RestoreOfAHardLinkedBackupSaysThereIsNothingToRestore) {
+  TempDir dir;
+  WriteFile(dir / "f.txt", "same");
+  ASSERT_EQ(::link((dir / "f.txt").c_str(), (dir / "f.txt.bak").c_str()), 0);
+  const std::string message = "quennow-cli: Nothing to restore for \"" + (dir / "f.txt") + "\": its newest backup \"" +
+                              (dir / "f.txt.bak") + "\" is the same file under a second name\n";
+  for (const bool dryRun : {true, false}) {
+    std::vector<std::string> args = {"--restore", dir / "f.txt"};
+    if (dryRun) args.push_back("-n");
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "NOTHING TO RESTORE\t" + (dir / "f.txt") + "\n");
+    EXPECT_EQ(r.err, message);
+  }
+  const CliResult json = Cli({"--restore", "--json", dir / "f.txt"});
+  EXPECT_NE(json.out.find("\"status\":\"nothing-to-restore\""), std::string::npos) << json.out;
+  EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f.txt", "f.txt.bak"}));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+}
+
+// --restore --sync flushes the restored file and the folder's names; a
+// flush that fails is reported.
+TEST(CliBatch, DurableRestoreFlushesTheFileAndItsFolder) {
+  class CountedSync : public testing::FaultySystemCalls {
+   public:
+    int syncs = 0;
+    int failWith = 0;
+    int Fsync(int fd) override {
+      ++syncs;
+      if (failWith == 0) return SystemCalls::Fsync(fd);
+      errno = failWith;
+      return -1;
+    }
+  };
+  TempDir dir;
+  WriteFile(dir / "f.txt", "before");
+  ASSERT_EQ(Cli({"-f", "before", "-r", "after", dir / "f.txt"}).exit, 0);
+  CountedSync sys;
+  const CliResult r = Cli({"--restore", "--sync", dir / "f.txt"}, sys);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(sys.syncs, 2);
+  EXPECT_EQ(*ReadFile(dir / "f.txt"), "before");
+
+  ASSERT_EQ(Cli({"-f", "before", "-r", "after", dir / "f.txt"}).exit, 0);
+  CountedSync failing;
+  failing.failWith = EIO;
+  const CliResult failed = Cli({"--restore", "--sync", dir / "f.txt"}, failing);
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_EQ(failed.err, "quennow-cli: Stream write error \"" + (dir / "f.txt") + "\". " + ErrorReason(EIO) + "\n");
 }
 
 TEST(CliBatch, RestoreTakesNoReplacement) {

@@ -291,22 +291,93 @@ TEST(BackupRules, FullFileSystemChangesNothing) {
                         "\nfile kept\nbackup kept\n" + "f\nf.bak\nfiller\n");
 }
 
-// Hidden files of a killed run: removed by the next run in that folder
-// unless a live run holds them; never taken by a walk.
+// Whether this folder's file system keeps the extended attributes in which
+// a run marks what it made.
+bool KeepsRunMarks(const TempDir& dir) {
+  WriteFile(dir / "probe", "");
+  const bool keeps = ::setxattr((dir / "probe").c_str(), "user.quennow.probe", "1", 1, 0) == 0;
+  ::unlink((dir / "probe").c_str());
+  return keeps;
+}
+
+// Hidden files: one a run left is removed by the next run in that folder
+// unless a live run holds it; a user's own file of that name is never
+// removed; none is ever taken by a walk.
 TEST(BackupRules, StaleHiddenFilesAreRemovedAndNeverTaken) {
   TempDir dir;
+  if (!KeepsRunMarks(dir)) GTEST_SKIP() << "no extended attributes here";
   WriteFile(dir / "f", "a");
   const std::string stale = FreshTemporaryName();
   const std::string live = FreshTemporaryName();
+  const std::string users = ".quennow-0123456789abcdef.tmp";
   WriteFile(dir / stale, "half written");
   WriteFile(dir / live, "being written");
+  WriteFile(dir / users, "the user's own");
+  // As a run marks its hidden files.
+  for (const std::string& name : {stale, live}) {
+    ASSERT_EQ(::setxattr((dir / name).c_str(), "user.quennow.made", "hidden", 6, 0), 0);
+  }
   const int holder = ::open((dir / live).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{dir / "f"});
   ASSERT_EQ(RunFile(dir / "f"), "");
   EXPECT_FALSE(Exists(dir / stale));
   EXPECT_EQ(*ReadFile(dir / live), "being written");
+  EXPECT_EQ(*ReadFile(dir / users), "the user's own");
   ::close(holder);
+}
+
+// A user's own "db.bak", which no run made, is never put back where "db" is
+// gone: a restore over the folder passes it by, and one of "db" itself
+// refuses. A backup a run made of a file that is gone still comes back, also
+// where the run could not mark it (a read-only file; root marks any).
+TEST(BackupRules, RestoreOfAFileThatIsGoneTakesOnlyARunsBackup) {
+  TempDir dir;
+  if (!KeepsRunMarks(dir)) GTEST_SKIP() << "no extended attributes here";
+  WriteFile(dir / "db.bak", "the user's own");
+  WriteFile(dir / "kept", "a");
+  WriteFile(dir / "readonly", "a");
+  ASSERT_EQ(::chmod((dir / "readonly").c_str(), 0444), 0);
+  ASSERT_EQ(RunFile(dir / "kept"), "");
+  ASSERT_EQ(RunFile(dir / "readonly"), "");
+  ASSERT_EQ(::unlink((dir / "kept").c_str()), 0);
+  ASSERT_EQ(::unlink((dir / "readonly").c_str()), 0);
+
+  std::vector<std::string> restorable;
+  for (const WalkEntry& entry : WalkFolder(dir.Path(), WalkFor::Restore)) {
+    if (HasBackup(entry.path)) restorable.push_back(entry.path);
+  }
+  EXPECT_EQ(restorable, (std::vector<std::string>{dir / "kept", dir / "readonly"}));
+  EXPECT_EQ(Restore(dir / "db"), "Cannot restore file \"" + (dir / "db") + "\" from \"" + (dir / "db.bak") +
+                                     "\". No run of this program made that file, and the file it would replace is gone");
+  for (const std::string& path : restorable) EXPECT_EQ(Restore(path), "") << path;
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"db.bak", "kept", "readonly"}));
+  EXPECT_EQ(*ReadFile(dir / "db.bak"), "the user's own");
+  EXPECT_EQ(*ReadFile(dir / "kept"), "a");
+}
+
+// An ordinary user's run cannot mark a read-only original (setting the
+// mark needs write permission): its backup is still a run's for a restore
+// of the file once it is gone, while the user's own writable "db.bak" is not.
+TEST(BackupRules, UnmarkableBackupOfAReadOnlyFileIsStillRestored) {
+  TempDir dir;
+  if (!KeepsRunMarks(dir)) GTEST_SKIP() << "no extended attributes here";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string report = testing::RunUnprivileged([&] {
+    WriteFile(dir / "readonly", "a");
+    WriteFile(dir / "db.bak", "the user's own");
+    if (::chmod((dir / "readonly").c_str(), 0444) != 0) return std::string("chmod failed");
+    std::string result = RunFile(dir / "readonly") + "|";
+    char mark[16];
+    result += ::getxattr((dir / "readonly.bak").c_str(), "user.quennow.made", mark, sizeof mark) < 0 ? "unmarked|"
+                                                                                                    : "marked|";
+    ::unlink((dir / "readonly").c_str());
+    result += HasBackup(dir / "readonly") ? "restorable|" : "passed over|";
+    result += HasBackup(dir / "db") ? "db restorable|" : "db passed over|";
+    return result + Restore(dir / "readonly");
+  });
+  EXPECT_EQ(report, "|unmarked|restorable|db passed over|");
+  EXPECT_EQ(*ReadFile(dir / "readonly"), "a");
 }
 
 TEST(BackupRules, TemporaryNamesHaveOneForm) {

@@ -267,7 +267,7 @@ TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
     EXPECT_EQ(RunOver({dir / "f"}, RunSettings{"a", "aa", ExportFormat::ExportKeep}, sys).failure, "");
     EXPECT_EQ(*ReadFile(dir / "f"), "aaaa");
     EXPECT_EQ(*ReadFile(dir / "f.bak"), "a");
-    EXPECT_EQ(*ReadFile(dir / "f.1.bak"), "aa");
+    EXPECT_EQ(*ReadFile(dir / "f.bak.1"), "aa");
   }
 }
 
