@@ -115,6 +115,17 @@ int SystemCalls::OpenFolder(const char* path) {
   return RetryOnInterrupt([&] { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); });
 }
 
+int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  // O_PATH with O_NOFOLLOW finds the link itself, which is no folder: say
+  // what stands there, as openat2's RESOLVE_NO_SYMLINKS would.
+  struct stat st {};
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+  return -1;
+}
+
 int SystemCalls::Openat(int dir, const char* name, int flags, mode_t mode) {
   return RetryOnInterrupt([&] { return ::openat(dir, name, flags, mode); });
 }

@@ -51,6 +51,10 @@ class SystemCalls {
 
   // The folder at `path`, opened to name files relative to it.
   virtual int OpenFolder(const char* path);
+  // The folder `name` (one name, no separator) inside the folder `dir`,
+  // opened the same way but never through a link: a link (on Windows any
+  // reparse point, a junction too) fails with ELOOP.
+  virtual int OpenFolderAt(int dir, const char* name);
   virtual int Openat(int dir, const char* name, int flags, mode_t mode);
   // What `name` itself is (a link is not followed).
   virtual int Fstatat(int dir, const char* name, struct stat* st);

@@ -227,6 +227,32 @@ int SystemCalls::OpenFolder(const char* path) {
   return Handles().Add(h, path);
 }
 
+int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  std::wstring wide;
+  if (*name == '\0' || !WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
+  // The reparse point itself, not where it leads; and no FILE_SHARE_DELETE,
+  // so the folder cannot be renamed away (and a link put in its place)
+  // while it is held.
+  const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  if (!known || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+                    FILE_ATTRIBUTE_DIRECTORY) {
+    ::CloseHandle(h);
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      errno = ELOOP;
+      return -1;
+    }
+    return FailWith(known ? ERROR_DIRECTORY : ::GetLastError());
+  }
+  std::string folder = Handles().FolderOf(dir);
+  const char last = folder.back();
+  if (last != '/' && last != '\\' && last != ':') folder += '\\';
+  return Handles().Add(h, folder + name);
+}
+
 int SystemCalls::Openat(int dir, const char* name, int flags, mode_t) {
   if (*name == '\0') return FailWith(ERROR_PATH_NOT_FOUND);  // not the folder itself
   std::wstring wide;
@@ -377,6 +403,7 @@ DWORD Win32CodeOfErrorNumber(int errorNumber) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOSYS: return ERROR_NOT_SUPPORTED;
+    case ELOOP: return 681;  // ERROR_STOPPED_ON_SYMLINK, which mingw-w64 does not name
     default: return 0;
   }
 }

@@ -1,5 +1,6 @@
 // A user who swaps names for links while a run (as root, in CI) works on
-// their folder: the file for a link between the run's look and its open.
+// their folder: the file for a link between the run's look and its open,
+// a folder for a link after (or during) the walk of -R or a dropped folder.
 // Each swap is made for real, at the moment it matters, through a hook in
 // the system calls; nothing outside the folder the run was given may change
 // and no copy of what a link leads to may appear in it.
@@ -12,10 +13,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "ConvertAll.h"
 #include "FailureText.h"
+#include "FolderWalk.h"
 #include "OneFile.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
@@ -137,6 +142,101 @@ TEST(LinkSwap, SetIdBitsAreKeptOnlyWithTheOwner) {
   EXPECT_EQ(*ReadFile(dir / "tool"), "b tool");
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+// A folder below the one a walk was given, replaced by a link to a folder
+// only root may enter, once the walk has listed it: neither the run (-R, a
+// dropped folder) nor the restore (--restore -R) of the files found there
+// may reach the folder the link leads to.
+struct FolderSwapCase {
+  const char* name;
+  std::function<std::vector<std::string>(const std::string& folder)> walk;
+  std::function<std::string(const std::string& path)> act;  // its failure, or ""
+};
+
+// The walk of `quennow-cli --restore -R`: the files with their backups.
+std::vector<std::string> RestoreWalk(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const WalkEntry& entry : WalkFolder(folder, WalkFor::Restore)) {
+    EXPECT_EQ(entry.failure, "");
+    found.push_back(entry.path);
+  }
+  return found;
+}
+
+class FolderSwappedAfterTheWalk : public ::testing::TestWithParam<FolderSwapCase> {};
+
+TEST_P(FolderSwappedAfterTheWalk, NeverReachesWhereTheLinkLeads) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "root").c_str(), 0700), 0);
+  WriteFile(dir / "root/secret.txt", "a root text");
+  WriteFile(dir / "root/secret.txt.bak", "a root backup");
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "d/sub").c_str(), 0755), 0);
+  WriteFile(dir / "d/sub/secret.txt", "a user text");
+  WriteFile(dir / "d/sub/secret.txt.bak", "a user backup");
+  for (const char* path : {"d", "d/sub", "d/sub/secret.txt", "d/sub/secret.txt.bak"}) GiveAway(dir / path);
+  const auto rootBefore = Contents(dir / "root");
+
+  const std::vector<std::string> found = GetParam().walk(dir / "d");
+  ASSERT_EQ(found, std::vector<std::string>{dir / "d/sub/secret.txt"});
+  std::filesystem::rename(dir / "d/sub", dir / "d/moved");
+  ASSERT_EQ(::symlink((dir / "root").c_str(), (dir / "d/sub").c_str()), 0);
+
+  EXPECT_EQ(GetParam().act(found[0]),
+            "Cannot open file \"" + found[0] + "\". " + ErrorReason(ELOOP));
+  EXPECT_EQ(Contents(dir / "root"), rootBefore);
+  EXPECT_EQ(*ReadFile(dir / "d/moved/secret.txt"), "a user text");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkSwap, FolderSwappedAfterTheWalk,
+    ::testing::Values(
+        // FilesUnder: the walk of a folder dropped on the window (WalkFolder, as quennow-cli -R).
+        FolderSwapCase{"Run", FilesUnder,
+                       [](const std::string& path) {
+                         std::string failure;
+                         const std::vector<std::string> paths{path};
+                         try {
+                           ConvertAll(testing::Gbk(), paths, testing::kAToB, {}, SystemCalls::Real(), 2);
+                         } catch (const Failure& e) {
+                           failure = e.what();
+                         }
+                         return failure;
+                       }},
+        FolderSwapCase{"Restore", RestoreWalk, [](const std::string& path) { return testing::Restore(path); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same swap while the walk itself goes on, between its look at "sub"
+// and its opening of it: the walk passes the link over, as any link.
+TEST(LinkSwap, FolderSwappedDuringTheWalkIsNotWalkedInto) {
+  class SwapBeforeOpen : public SystemCalls {
+   public:
+    explicit SwapBeforeOpen(const TempDir& dir) : dir_(dir) {}
+    int OpenFolderAt(int dir, const char* name) override {
+      if (std::string(name) == "sub" && !swapped) {
+        swapped = true;
+        std::filesystem::rename(dir_ / "d/sub", dir_ / "d/moved");
+        std::filesystem::create_directory_symlink(dir_ / "root", dir_ / "d/sub");
+      }
+      return SystemCalls::OpenFolderAt(dir, name);
+    }
+    bool swapped = false;
+
+   private:
+    const TempDir& dir_;
+  };
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "root").c_str(), 0700), 0);
+  WriteFile(dir / "root/secret.txt", "a root text");
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "d/sub").c_str(), 0755), 0);
+  WriteFile(dir / "d/sub/mine.txt", "a user text");
+
+  SwapBeforeOpen sys(dir);
+  const std::vector<WalkEntry> entries = WalkFolder(dir / "d", WalkFor::Run, sys);
+  ASSERT_TRUE(sys.swapped);
+  EXPECT_TRUE(entries.empty()) << entries.front().path;
 }
 
 }  // namespace
