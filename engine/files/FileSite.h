@@ -17,13 +17,14 @@ class FileSite {
   // Opens the folder of `path`. Throws Failure("Cannot open file "<full
   // path>". <reason>") when the folder cannot be reached: then neither can
   // the file.
-  // A path inside a folder a walk was given (WalkedFolders.h) is opened as
-  // the constructor below opens it.
+  // A path inside a folder a walk was given (WalkedFolders.h), through
+  // plain names below it (no "." or ".."), is opened as the constructor
+  // below opens it.
   FileSite(const std::string& path, SystemCalls& sys);
   // Opens the first `trustedEnd` characters of `path` as a folder, as named
-  // (links and all), and each folder below it inside the one above, never
-  // through a link (SystemCalls::OpenFolderAt): a link in a folder's place
-  // fails with ELOOP.
+  // (links and all), and the folders below it inside it, never through a
+  // link (SystemCalls::OpenFolderAt): a link in a folder's place fails with
+  // ELOOP.
   FileSite(const std::string& path, std::size_t trustedEnd, SystemCalls& sys);
 
   // The folder part of `path` as written ("" for a bare name): what

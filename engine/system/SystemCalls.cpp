@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -116,6 +118,15 @@ int SystemCalls::OpenFolder(const char* path) {
 }
 
 int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  if (std::strchr(name, '/') != nullptr) {
+    // Every level in one call, where the kernel has openat2 (Linux 5.6).
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const long fd = RetryOnInterrupt([&] { return ::syscall(SYS_openat2, dir, name, &how, sizeof how); });
+    if (fd < 0 && errno == EPERM) errno = ENOSYS;  // a sandbox that refuses the call
+    return static_cast<int>(fd);
+  }
   const int fd = RetryOnInterrupt(
       [&] { return ::openat(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
   if (fd >= 0 || errno != ENOTDIR) return fd;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "SystemCalls.h"
@@ -227,30 +228,44 @@ int SystemCalls::OpenFolder(const char* path) {
   return Handles().Add(h, path);
 }
 
-int SystemCalls::OpenFolderAt(int dir, const char* name) {
+namespace {
+
+// The folder `name` (one name) inside the folder `dir`, never through a
+// reparse point. Opened without FILE_SHARE_DELETE, so that it cannot be
+// renamed away (and a link put in its place) while it is held.
+int OpenOneFolder(int dir, const std::string& name) {
   std::wstring wide;
-  if (*name == '\0' || !WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
-  // The reparse point itself, not where it leads; and no FILE_SHARE_DELETE,
-  // so the folder cannot be renamed away (and a link put in its place)
-  // while it is held.
+  if (name.empty() || !WideName(dir, name.c_str(), wide)) return FailWith(ERROR_INVALID_NAME);
   const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  if (!known || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
-                    FILE_ATTRIBUTE_DIRECTORY) {
+  const DWORD attributes = known ? info.dwFileAttributes : 0;
+  if (!known || (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != FILE_ATTRIBUTE_DIRECTORY) {
+    const DWORD code = known ? ERROR_DIRECTORY : ::GetLastError();
     ::CloseHandle(h);
-    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       errno = ELOOP;
       return -1;
     }
-    return FailWith(known ? ERROR_DIRECTORY : ::GetLastError());
+    return FailWith(code);
   }
   std::string folder = Handles().FolderOf(dir);
   const char last = folder.back();
   if (last != '/' && last != '\\' && last != ':') folder += '\\';
   return Handles().Add(h, folder + name);
+}
+
+}  // namespace
+
+int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  const std::string one = name;
+  if (one.find_first_of("/\\") != std::string::npos) {
+    errno = ENOSYS;  // one name at a time here
+    return -1;
+  }
+  return OpenOneFolder(dir, one);
 }
 
 int SystemCalls::Openat(int dir, const char* name, int flags, mode_t) {

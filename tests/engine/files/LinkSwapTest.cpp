@@ -144,6 +144,19 @@ TEST(LinkSwap, SetIdBitsAreKeptOnlyWithTheOwner) {
   EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
+// The real system, as where folders cannot be opened several levels at
+// once (Windows, Linux before openat2): the run opens them one by one.
+class OneFolderAtATime : public SystemCalls {
+ public:
+  int OpenFolderAt(int dir, const char* name) override {
+    if (std::string(name).find('/') != std::string::npos) {
+      errno = ENOSYS;
+      return -1;
+    }
+    return SystemCalls::OpenFolderAt(dir, name);
+  }
+};
+
 // A folder below the one a walk was given, replaced by a link to a folder
 // only root may enter, once the walk has listed it: neither the run (-R, a
 // dropped folder) nor the restore (--restore -R) of the files found there
@@ -151,7 +164,8 @@ TEST(LinkSwap, SetIdBitsAreKeptOnlyWithTheOwner) {
 struct FolderSwapCase {
   const char* name;
   std::function<std::vector<std::string>(const std::string& folder)> walk;
-  std::function<std::string(const std::string& path)> act;  // its failure, or ""
+  std::function<std::string(const std::string& path, SystemCalls& sys)> act;  // its failure, or ""
+  bool oneByOne;  // folders opened one level at a time
 };
 
 // The walk of `quennow-cli --restore -R`: the files with their backups.
@@ -164,47 +178,52 @@ std::vector<std::string> RestoreWalk(const std::string& folder) {
   return found;
 }
 
+std::string RunWalked(const std::string& path, SystemCalls& sys) {
+  const std::vector<std::string> paths{path};
+  try {
+    ConvertAll(testing::Gbk(), paths, testing::kAToB, {}, sys, 2);
+  } catch (const Failure& e) {
+    return e.what();
+  }
+  return "";
+}
+
 class FolderSwappedAfterTheWalk : public ::testing::TestWithParam<FolderSwapCase> {};
 
 TEST_P(FolderSwappedAfterTheWalk, NeverReachesWhereTheLinkLeads) {
   TempDir dir;
   ASSERT_EQ(::mkdir((dir / "root").c_str(), 0700), 0);
-  WriteFile(dir / "root/secret.txt", "a root text");
-  WriteFile(dir / "root/secret.txt.bak", "a root backup");
-  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((dir / "d/sub").c_str(), 0755), 0);
-  WriteFile(dir / "d/sub/secret.txt", "a user text");
-  WriteFile(dir / "d/sub/secret.txt.bak", "a user backup");
-  for (const char* path : {"d", "d/sub", "d/sub/secret.txt", "d/sub/secret.txt.bak"}) GiveAway(dir / path);
+  ASSERT_EQ(::mkdir((dir / "root/deeper").c_str(), 0700), 0);
+  WriteFile(dir / "root/deeper/secret.txt", "a root text");
+  WriteFile(dir / "root/deeper/secret.txt.bak", "a root backup");
+  for (const char* path : {"d", "d/sub", "d/sub/deeper"}) ASSERT_EQ(::mkdir((dir / path).c_str(), 0755), 0);
+  WriteFile(dir / "d/sub/deeper/secret.txt", "a user text");
+  WriteFile(dir / "d/sub/deeper/secret.txt.bak", "a user backup");
+  for (const char* path : {"d", "d/sub", "d/sub/deeper", "d/sub/deeper/secret.txt", "d/sub/deeper/secret.txt.bak"}) {
+    GiveAway(dir / path);
+  }
   const auto rootBefore = Contents(dir / "root");
 
   const std::vector<std::string> found = GetParam().walk(dir / "d");
-  ASSERT_EQ(found, std::vector<std::string>{dir / "d/sub/secret.txt"});
+  ASSERT_EQ(found, std::vector<std::string>{dir / "d/sub/deeper/secret.txt"});
   std::filesystem::rename(dir / "d/sub", dir / "d/moved");
   ASSERT_EQ(::symlink((dir / "root").c_str(), (dir / "d/sub").c_str()), 0);
 
-  EXPECT_EQ(GetParam().act(found[0]),
-            "Cannot open file \"" + found[0] + "\". " + ErrorReason(ELOOP));
+  OneFolderAtATime oneByOne;
+  SystemCalls& sys = GetParam().oneByOne ? oneByOne : SystemCalls::Real();
+  EXPECT_EQ(GetParam().act(found[0], sys), "Cannot open file \"" + found[0] + "\". " + ErrorReason(ELOOP));
   EXPECT_EQ(Contents(dir / "root"), rootBefore);
-  EXPECT_EQ(*ReadFile(dir / "d/moved/secret.txt"), "a user text");
+  EXPECT_EQ(*ReadFile(dir / "d/moved/deeper/secret.txt"), "a user text");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LinkSwap, FolderSwappedAfterTheWalk,
     ::testing::Values(
         // FilesUnder: the walk of a folder dropped on the window (WalkFolder, as quennow-cli -R).
-        FolderSwapCase{"Run", FilesUnder,
-                       [](const std::string& path) {
-                         std::string failure;
-                         const std::vector<std::string> paths{path};
-                         try {
-                           ConvertAll(testing::Gbk(), paths, testing::kAToB, {}, SystemCalls::Real(), 2);
-                         } catch (const Failure& e) {
-                           failure = e.what();
-                         }
-                         return failure;
-                       }},
-        FolderSwapCase{"Restore", RestoreWalk, [](const std::string& path) { return testing::Restore(path); }}),
+        FolderSwapCase{"Run", FilesUnder, RunWalked, false},
+        FolderSwapCase{"RunOneFolderAtATime", FilesUnder, RunWalked, true},
+        FolderSwapCase{"Restore", RestoreWalk, testing::Restore, false},
+        FolderSwapCase{"RestoreOneFolderAtATime", RestoreWalk, testing::Restore, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same swap while the walk itself goes on, between its look at "sub"
