@@ -1,9 +1,14 @@
 #include "FileSite.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "FolderWalk.h"
+#include "WalkedFolders.h"
 
 namespace quennow {
 namespace {
@@ -30,15 +35,66 @@ std::string FolderPart(const std::string& path, std::size_t leafStart) {
   return path.substr(0, leafStart - 1);
 }
 
+// Whether the folders of `part` are named plainly: no "." or "..", which
+// would lead beside or above a folder rather than into it.
+bool PlainNames(const std::string& part) {
+  const std::string_view separators = kPathSeparators;
+  for (std::size_t at = 0; at < part.size();) {
+    const std::size_t end = std::min(part.find_first_of(separators, at), part.size());
+    const std::string_view name(part.data() + at, end - at);
+    if (name == "." || name == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FileSite::FolderPartOf(const std::string& path) { return path.substr(0, LeafStart(path)); }
 
 FileSite::FileSite(const std::string& path, SystemCalls& sys)
     : path_(path), leaf_(path.substr(LeafStart(path))), folder_(sys, -1) {
+  const std::optional<std::size_t> walked = WalkedFolderEnd(path);
+  if (walked && *walked <= LeafStart(path) && PlainNames(path.substr(*walked, LeafStart(path) - *walked))) {
+    OpenBelow(*walked, sys);
+    return;
+  }
   const std::string folder = FolderPart(path, LeafStart(path));
   folder_.Reset(sys.OpenFolder(folder.c_str()));
   if (folder_.Get() < 0) throw Failure(CannotOpenText(path, errno, sys));
+}
+
+FileSite::FileSite(const std::string& path, std::size_t trustedEnd, SystemCalls& sys)
+    : path_(path), leaf_(path.substr(LeafStart(path))), folder_(sys, -1) {
+  OpenBelow(trustedEnd, sys);
+}
+
+void FileSite::OpenBelow(std::size_t trustedEnd, SystemCalls& sys) {
+  const std::string trusted = path_.substr(0, trustedEnd);
+  folder_.Reset(sys.OpenFolder(trusted.empty() ? "." : trusted.c_str()));
+  if (folder_.Get() < 0) throw Failure(CannotOpenText(path_, errno, sys));
+  // The folders between, without the separators around them.
+  const std::string between = path_.substr(trustedEnd, LeafStart(path_) - trustedEnd);
+  const std::size_t first = between.find_first_not_of(kPathSeparators);
+  if (first == std::string::npos) return;
+  const std::string below = between.substr(first, between.find_last_not_of(kPathSeparators) + 1 - first);
+  const int opened = sys.OpenFolderAt(folder_.Get(), below.c_str());
+  if (opened >= 0) {
+    folder_.Reset(opened);
+    return;
+  }
+  if (errno != ENOSYS) throw Failure(CannotOpenText(path_, errno, sys));
+  // Where the system cannot take them at once: each inside the one above.
+  const std::string_view separators = kPathSeparators;
+  for (std::size_t at = 0; at < below.size();) {
+    const std::size_t end = std::min(below.find_first_of(separators, at), below.size());
+    if (end > at) {
+      const int next = sys.OpenFolderAt(folder_.Get(), below.substr(at, end - at).c_str());
+      if (next < 0) throw Failure(CannotOpenText(path_, errno, sys));
+      folder_.Reset(next);
+    }
+    at = end + 1;
+  }
 }
 
 }  // namespace quennow

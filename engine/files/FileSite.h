@@ -4,6 +4,7 @@
 // relative to that folder, so a folder swapped for a link while the run
 // works cannot send a step somewhere else.
 
+#include <cstddef>
 #include <string>
 
 #include "FileDescriptor.h"
@@ -16,7 +17,15 @@ class FileSite {
   // Opens the folder of `path`. Throws Failure("Cannot open file "<full
   // path>". <reason>") when the folder cannot be reached: then neither can
   // the file.
+  // A path inside a folder a walk was given (WalkedFolders.h), through
+  // plain names below it (no "." or ".."), is opened as the constructor
+  // below opens it.
   FileSite(const std::string& path, SystemCalls& sys);
+  // Opens the first `trustedEnd` characters of `path` as a folder, as named
+  // (links and all), and the folders below it inside it, never through a
+  // link (SystemCalls::OpenFolderAt): a link in a folder's place fails with
+  // ELOOP.
+  FileSite(const std::string& path, std::size_t trustedEnd, SystemCalls& sys);
 
   // The folder part of `path` as written ("" for a bare name): what
   // PathOf("") gives for its site, without opening anything.
@@ -34,6 +43,8 @@ class FileSite {
   std::string path_;
   std::string leaf_;
   FileDescriptor folder_;
+
+  void OpenBelow(std::size_t trustedEnd, SystemCalls& sys);
 };
 
 }  // namespace quennow

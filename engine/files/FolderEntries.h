@@ -1,19 +1,18 @@
 #pragma once
-// The two questions the folder walk asks the system, answered per platform
+// How the folder walk lists a folder it holds open, per platform
 // (FolderEntriesPosix.cpp, FolderEntriesWin32.cpp).
 
 #include <string>
+#include <vector>
+
+#include "SystemCalls.h"
 
 namespace quennow {
 
-// Unknown: the system cannot say what the name is; the walk must not pass
-// it over in silence.
-enum class EntryKind { Folder, File, Other, Unknown };
-
-// What the name itself is, a link not followed: a link is Other, and so is a
-// name gone since its folder was read. For Unknown, `error` is set to the
-// errno value that says why (EACCES: the folder may be listed but not
-// searched; ENAMETOOLONG: the path is over the system's limit).
-EntryKind OwnKindOf(const std::string& path, int& error);
+// The names in the folder open as `dir` (SystemCalls::OpenFolder or
+// OpenFolderAt), whose path is `folder`, "." and ".." left out, in byte
+// order. Throws Failure ("Cannot open folder <folder>...") when it cannot
+// be listed.
+std::vector<std::string> NamesInOpenFolder(int dir, const std::string& folder, SystemCalls& sys);
 
 }  // namespace quennow

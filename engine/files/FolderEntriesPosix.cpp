@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,15 +22,11 @@ struct DirCloser {
   throw Failure(CannotOpenFolderText(folder, errorNumber));
 }
 
-}  // namespace
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) ThrowCannotOpenFolder(folder, errno);
+std::vector<std::string> SortedNames(DIR* dir, const std::string& folder) {
   std::vector<std::string> names;
   while (true) {
     errno = 0;
-    const dirent* entry = readdir(dir.get());
+    const dirent* entry = readdir(dir);
     if (entry == nullptr) {
       if (errno != 0) ThrowCannotOpenFolder(folder, errno);
       break;
@@ -41,15 +38,25 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-EntryKind OwnKindOf(const std::string& path, int& error) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return EntryKind::Other;  // gone since the folder was read
-    error = errno;
-    return EntryKind::Unknown;
+}  // namespace
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) ThrowCannotOpenFolder(folder, errno);
+  return SortedNames(dir.get(), folder);
+}
+
+std::vector<std::string> NamesInOpenFolder(int dir, const std::string& folder, SystemCalls& sys) {
+  // A listing of its own: the folder is held open for names only (O_PATH).
+  const int listing = sys.Openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (listing < 0) ThrowCannotOpenFolder(folder, errno);
+  std::unique_ptr<DIR, DirCloser> entries(fdopendir(listing));
+  if (!entries) {
+    const int error = errno;
+    (void)sys.Close(listing);
+    ThrowCannotOpenFolder(folder, error);
   }
-  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-  return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+  return SortedNames(entries.get(), folder);
 }
 
 bool IsFolder(const std::string& path) {

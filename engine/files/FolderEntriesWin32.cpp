@@ -46,17 +46,10 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-EntryKind OwnKindOf(const std::string& path, int& error) {
-  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return EntryKind::Other;  // gone
-    error = ErrorNumberFromWin32(code);
-    return EntryKind::Unknown;
-  }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Other;  // a link or junction: not followed
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
-}
+// The folder's handle serves to hold it in place (SystemCalls::OpenFolderAt
+// opens it without sharing its deletion, so nothing can be renamed into
+// its place meanwhile); the listing goes by its path.
+std::vector<std::string> NamesInOpenFolder(int, const std::string& folder, SystemCalls&) { return NamesIn(folder); }
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());

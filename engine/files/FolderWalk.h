@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SystemCalls.h"
+
 namespace quennow {
 
 // The names in `folder` ("." for the empty text), "." and ".." left out, in
@@ -28,15 +30,18 @@ enum class WalkFor { Run, Restore };
 // The regular files inside `folder` and inside its subfolders, depth first
 // and in byte order of the names at each level, leaving out backups (every
 // name of BackupNames.h's forms, "*.bak" among them: a run over them would
-// back up its own backups) and the hidden files of
-// runs at work (TemporaryNames.h). Links inside the folder
-// are not followed: a link cycle cannot trap the walk, and a run never
-// reaches outside what it was given. What cannot be walked comes as a
+// back up its own backups) and the hidden files of runs at work
+// (TemporaryNames.h). `folder` is opened as named, links and all; every
+// folder below it is opened inside the one above and never through a link
+// (SystemCalls::OpenFolderAt), so a link cycle cannot trap the walk, and
+// neither the walk nor a later run or restore of the files it found
+// (WalkedFolders.h) reaches outside what it was given. What cannot be walked comes as a
 // failure in its place and the walk goes on past it: a folder that cannot be
 // read, or that may be listed but not searched (named once, for all its
 // names), and a name whose path is over the system's limit. Nothing inside
 // is ever passed over without a word.
-std::vector<WalkEntry> WalkFolder(const std::string& folder, WalkFor purpose = WalkFor::Run);
+std::vector<WalkEntry> WalkFolder(const std::string& folder, WalkFor purpose = WalkFor::Run,
+                                  SystemCalls& sys = SystemCalls::Real());
 
 // The files of WalkFolder(folder). Throws the walk's first failure as a
 // Failure, before anything is done with the files.

@@ -74,6 +74,23 @@ bool HeldElsewhere(int error) {
 // 2 seconds in all, in steps of 20 ms.
 constexpr int kRemovalAttempts = 100;
 
+// The permission bits the new file (open as `fd`) may take of `keep`: the
+// set-id bits only where it kept the owner and group too, so that no run
+// ever makes a program that runs as someone it did not run as before.
+mode_t KeptMode(SystemCalls& sys, int fd, const FileOwnership& keep) {
+  mode_t mode = keep.mode & 07777;
+#ifdef _WIN32
+  (void)sys;
+  (void)fd;
+#else
+  struct stat made {};
+  if (sys.Fstat(fd, &made) != 0 || made.st_uid != keep.owner || made.st_gid != keep.group) {
+    mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  }
+#endif
+  return mode;
+}
+
 }  // namespace
 
 StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>& keep, int attributesOf,
@@ -100,7 +117,7 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
     // Like sed -i: owner first (which may clear set-id bits), then the bits.
     // Either may be refused to an ordinary user; the file is still written.
     (void)sys.Fchown(fd, keep->owner, keep->group);
-    (void)sys.Fchmod(fd, keep->mode & 07777);
+    (void)sys.Fchmod(fd, KeptMode(sys, fd, *keep));
   }
   // Last, so that an access control list sets the group bits' mask itself.
   if (attributesOf >= 0 && sys.CopyExtendedAttributes(attributesOf, fd) != 0) {

@@ -31,6 +31,36 @@ void RefuseTooLarge(const std::string& path, off_t size, SystemCalls& sys) {
   }
 }
 
+
+// O_NONBLOCK: opening a FIFO must not wait for a writer.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// A link's name changed (another link, or no link) while it was followed.
+[[noreturn]] void RefuseChangedLink(const FileSite& site, SystemCalls& sys) {
+  throw Failure(CannotOpenText(site.Path(), "The link changed while it was opened", sys));
+}
+
+// The path was a link when it was opened without following one: notes the
+// link itself in `opened.own` and opens what it leads to. A name that is no
+// link by now was swapped meanwhile and is refused rather than guessed at.
+void OpenThroughLink(const FileSite& site, SystemCalls& sys, OpenedTextFile& opened) {
+  if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &opened.own) != 0) {
+    throw Failure(CannotOpenText(site.Path(), errno, sys));
+  }
+  if (!S_ISLNK(opened.own.st_mode)) RefuseChangedLink(site, sys);
+  opened.file.Reset(sys.Openat(site.Folder(), site.Leaf().c_str(), kReadFlags, 0));
+}
+
+// The link noted before the open is still the one at the path: a link is
+// never changed in place, so the same entry led to what was opened.
+void RequireSameLink(const FileSite& site, const struct stat& link, SystemCalls& sys) {
+  struct stat now {};
+  if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &now) != 0 || !S_ISLNK(now.st_mode) ||
+      now.st_dev != link.st_dev || now.st_ino != link.st_ino) {
+    RefuseChangedLink(site, sys);
+  }
+}
+
 }  // namespace
 
 std::size_t ReadFileAt(SystemCalls& sys, int fd, char* buffer, std::size_t count, off_t offset) {
@@ -58,9 +88,11 @@ OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys, ByteText*
 
 OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold, bool gb18030Mark) {
   const std::string& path = site.Path();
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  OpenedTextFile opened(FileDescriptor(
-      sys, sys.Openat(site.Folder(), site.Leaf().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0)));
+  // O_NOFOLLOW: what is opened is the file at the path itself, checked
+  // below by its own descriptor; a link there is followed only on purpose.
+  OpenedTextFile opened(FileDescriptor(sys, sys.Openat(site.Folder(), site.Leaf().c_str(), kReadFlags | O_NOFOLLOW, 0)));
+  const bool throughLink = opened.file.Get() < 0 && errno == ELOOP;
+  if (throughLink) OpenThroughLink(site, sys, opened);
   const int fd = opened.file.Get();
   // ENXIO: a socket (or a device without its driver), which open() cannot read.
   if (fd < 0 && errno == ENXIO) throw Failure(CannotOpenText(path, "Not a regular file", sys));
@@ -69,13 +101,25 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
-  struct stat& own = opened.own;
-  if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &own) != 0) throw Failure(CannotOpenText(path, errno, sys));
+  if (throughLink) {
+    RequireSameLink(site, opened.own, sys);
 #ifndef _WIN32
-  if (S_ISLNK(own.st_mode) && own.st_uid != st.st_uid && own.st_uid != ::geteuid()) {
-    throw Failure(CannotOpenText(path, EACCES, sys));
-  }
+    // Judged by the file actually opened, whatever the link led through.
+    if (opened.own.st_uid != st.st_uid && opened.own.st_uid != ::geteuid()) {
+      throw Failure(CannotOpenText(path, EACCES, sys));
+    }
 #endif
+  } else {
+#ifdef _WIN32
+    // Windows opens through links (reparse points) and knows no inode: the
+    // name's own entry is what the commit compares against.
+    if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &opened.own) != 0) {
+      throw Failure(CannotOpenText(path, errno, sys));
+    }
+#else
+    opened.own = st;
+#endif
+  }
 
   opened.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};
   // The size as fstat gave it: a file that shrinks meanwhile gives a short

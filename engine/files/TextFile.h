@@ -54,10 +54,13 @@ class FileSite;
 // shorter is "Stream read error".
 OpenedTextFile OpenTextFile(const std::string& path, SystemCalls& sys = SystemCalls::Real(),
                             ByteText* hold = nullptr);
-// The same, for the file of a site opened already. A link at the path is
-// followed only when the link and what it leads to have the same owner, or
-// the link is the running user's own: a privileged run never copies a file
-// into the folder of a user who could not read it (EACCES).
+// The same, for the file of a site opened already. The name is opened
+// without following a link and the file is checked by its own descriptor,
+// so a file swapped for a link meanwhile is never what is read. A link at
+// the path is followed on purpose, and only when what was opened has the
+// link's owner, or the link is the running user's own: a privileged run
+// never copies a file into the folder of a user who could not read it
+// (EACCES). A link swapped meanwhile refuses the file.
 // With `gb18030Mark`, a file that begins 84 31 95 33 (U+FEFF in GB18030) has
 // MarkGb18030 (4 bytes dropped), as EF BB BF is the UTF-8 mark.
 OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* hold, bool gb18030Mark = false);

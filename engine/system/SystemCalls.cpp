@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -136,6 +138,26 @@ int SystemCalls::RunMarkOf(int fd, std::string& what) {
 int SystemCalls::OpenFolder(const char* path) {
   // O_PATH: a folder the user may search but not list still serves.
   return RetryOnInterrupt([&] { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  if (std::strchr(name, '/') != nullptr) {
+    // Every level in one call, where the kernel has openat2 (Linux 5.6).
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const long fd = RetryOnInterrupt([&] { return ::syscall(SYS_openat2, dir, name, &how, sizeof how); });
+    if (fd < 0 && errno == EPERM) errno = ENOSYS;  // a sandbox that refuses the call
+    return static_cast<int>(fd);
+  }
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  // O_PATH with O_NOFOLLOW finds the link itself, which is no folder: say
+  // what stands there, as openat2's RESOLVE_NO_SYMLINKS would.
+  struct stat st {};
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+  return -1;
 }
 
 int SystemCalls::Openat(int dir, const char* name, int flags, mode_t mode) {

@@ -60,6 +60,13 @@ class SystemCalls {
 
   // The folder at `path`, opened to name files relative to it.
   virtual int OpenFolder(const char* path);
+  // The folder `name` inside the folder `dir`, opened the same way but
+  // never through a link: a link (on Windows any reparse point, a junction
+  // too) fails with ELOOP. `name` may be several names joined by "/"
+  // ("a/b", none of them ".."), none of them followed either; where the
+  // system cannot open those in one call (Windows, Linux before openat2)
+  // that fails with ENOSYS, and the caller opens them one by one.
+  virtual int OpenFolderAt(int dir, const char* name);
   virtual int Openat(int dir, const char* name, int flags, mode_t mode);
   // What `name` itself is (a link is not followed).
   virtual int Fstatat(int dir, const char* name, struct stat* st);

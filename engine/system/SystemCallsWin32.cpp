@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "SystemCalls.h"
@@ -246,6 +247,46 @@ int SystemCalls::OpenFolder(const char* path) {
   return Handles().Add(h, path);
 }
 
+namespace {
+
+// The folder `name` (one name) inside the folder `dir`, never through a
+// reparse point. Opened without FILE_SHARE_DELETE, so that it cannot be
+// renamed away (and a link put in its place) while it is held.
+int OpenOneFolder(int dir, const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || !WideName(dir, name.c_str(), wide)) return FailWith(ERROR_INVALID_NAME);
+  const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  const DWORD attributes = known ? info.dwFileAttributes : 0;
+  if (!known || (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != FILE_ATTRIBUTE_DIRECTORY) {
+    const DWORD code = known ? ERROR_DIRECTORY : ::GetLastError();
+    ::CloseHandle(h);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      errno = ELOOP;
+      return -1;
+    }
+    return FailWith(code);
+  }
+  std::string folder = Handles().FolderOf(dir);
+  const char last = folder.back();
+  if (last != '/' && last != '\\' && last != ':') folder += '\\';
+  return Handles().Add(h, folder + name);
+}
+
+}  // namespace
+
+int SystemCalls::OpenFolderAt(int dir, const char* name) {
+  const std::string one = name;
+  if (one.find_first_of("/\\") != std::string::npos) {
+    errno = ENOSYS;  // one name at a time here
+    return -1;
+  }
+  return OpenOneFolder(dir, one);
+}
+
 int SystemCalls::Openat(int dir, const char* name, int flags, mode_t) {
   if (*name == '\0') return FailWith(ERROR_PATH_NOT_FOUND);  // not the folder itself
   std::wstring wide;
@@ -396,6 +437,7 @@ DWORD Win32CodeOfErrorNumber(int errorNumber) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOSYS: return ERROR_NOT_SUPPORTED;
+    case ELOOP: return 681;  // ERROR_STOPPED_ON_SYMLINK, which mingw-w64 does not name
     default: return 0;
   }
 }
