@@ -76,6 +76,25 @@ RestorePlan PlanRestore(const FileSite& site, const RestoreSettings& settings, S
   return plan;
 }
 
+// What a run killed in the middle of a rename leaves on a file system
+// without hard links: an empty placeholder without permission bits
+// (IsReservation) at the path, or under the newest backup name. Nothing of
+// anyone's is in one; a restore removes it and goes on past it.
+void ClearPlaceholders(const FileSite& site, const RestoreSettings& settings, SystemCalls& sys) {
+  const int dir = site.Folder();
+  struct stat st {};
+  if (sys.Fstatat(dir, site.Leaf().c_str(), &st) == 0 && IsReservation(st) &&
+      sys.Unlinkat(dir, site.Leaf().c_str()) == 0) {
+    NoteNameRemoved(dir, site.Leaf(), sys);
+  }
+  for (;;) {
+    const std::optional<std::string> newest = NewestBackupOf(site, settings, sys);
+    if (!newest || sys.Fstatat(dir, newest->c_str(), &st) != 0 || !IsReservation(st)) return;
+    if (sys.Unlinkat(dir, newest->c_str()) != 0) return;
+    NoteNameRemoved(dir, *newest, sys);
+  }
+}
+
 // Flushes the restored file and the folder's names to the disk.
 void FlushRestored(const FileSite& site, SystemCalls& sys) {
   const int fd = sys.Openat(site.Folder(), site.Leaf().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
@@ -144,6 +163,7 @@ RestoreOutcome RequireBackup(const std::string& path, SystemCalls& sys, const Re
 
 RestoreOutcome RestoreBackup(const std::string& path, SystemCalls& sys, const RestoreSettings& settings) {
   const FileSite site(path, sys);
+  ClearPlaceholders(site, settings, sys);
   const RestorePlan plan = PlanRestore(site, settings, sys);
   if (plan.sameFile) return OutcomeOf(site, plan, sys);
   PutBack(site, plan, sys);

@@ -23,6 +23,9 @@
 namespace quennow {
 namespace {
 
+constexpr const char* kUnfinishedRename =
+    "An unfinished rename left an empty placeholder here; quennow-cli --restore puts the original back";
+
 // A text's length is a signed 32-bit count: a larger file fails whole,
 // before anything is allocated, and is never read shortened.
 void RefuseTooLarge(const std::string& path, off_t size, SystemCalls& sys) {
@@ -101,6 +104,10 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
   if (sys.Fstat(fd, &st) != 0) throw Failure(CannotOpenText(path, errno, sys));
   if (S_ISDIR(st.st_mode)) throw Failure(CannotOpenText(path, EISDIR, sys));
   if (!S_ISREG(st.st_mode)) throw Failure(CannotOpenText(path, "Not a regular file", sys));
+  // An empty file without permission bits at the path is what a run killed
+  // between a file's two renames leaves on a file system without hard
+  // links: the original is under its backup name, not here.
+  if (IsReservation(st)) throw Failure(CannotOpenText(path, kUnfinishedRename, sys));
   if (throughLink) {
     RequireSameLink(site, opened.own, sys);
 #ifndef _WIN32
