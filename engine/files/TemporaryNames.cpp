@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -38,6 +39,18 @@ constexpr int kSlots = 256;
 std::array<Slot, kSlots> slots;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// A run's hidden names end in four digits that check the twelve before
+// them: where no mark can be set (Windows, file systems without extended
+// attributes), a user's own file of the same form is told from a run's
+// this way, but for one name in 65,536.
+constexpr std::size_t kRandomDigits = 12;
+unsigned CheckOf(std::string_view digits) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a, over a text of this program's own first
+  for (const char c : std::string_view("quennow-hidden:")) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (const char c : digits) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return (hash ^ (hash >> 16)) & 0xFFFFu;
+}
 
 #ifndef _WIN32
 void RemoveRegisteredAndEnd(int signal) {
@@ -75,8 +88,19 @@ bool IsStale(int dir, const char* name, SystemCalls& sys) {
 std::string FreshTemporaryName() {
   thread_local std::mt19937_64 generator{std::random_device{}()};
   char digits[kDigits + 1];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
+  std::snprintf(digits, sizeof digits, "%012llx",
+                static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFULL));
+  std::snprintf(digits + kRandomDigits, sizeof digits - kRandomDigits, "%04x",
+                CheckOf(std::string_view(digits, kRandomDigits)));
   return std::string(kPrefix) + digits + std::string(kSuffix);
+}
+
+bool IsRunsTemporaryName(std::string_view name) {
+  if (!IsTemporaryName(name)) return false;
+  const std::string_view digits = name.substr(kPrefix.size(), kDigits);
+  char check[5];
+  std::snprintf(check, sizeof check, "%04x", CheckOf(digits.substr(0, kRandomDigits)));
+  return digits.substr(kRandomDigits) == check;
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -91,11 +115,11 @@ bool IsTemporaryName(std::string_view name) {
 void RemoveStaleTemporaries(int dir, SystemCalls& sys) {
   for (const std::string& name : sys.NamesInFolder(dir)) {
 #ifdef _WIN32
-    // A live run holds its file open without sharing: Windows refuses to
-    // remove that one, and removes one a killed run left.
-    if (IsTemporaryName(name)) (void)sys.Unlinkat(dir, name.c_str());
+    // A live run holds its file open: the exclusive open of UnlinkUnused
+    // fails on that one, and removes one a killed run left.
+    if (IsRunsTemporaryName(name)) (void)sys.UnlinkUnused(dir, name.c_str());
 #else
-    if (IsTemporaryName(name) && IsStale(dir, name.c_str(), sys)) (void)sys.Unlinkat(dir, name.c_str());
+    if (IsRunsTemporaryName(name) && IsStale(dir, name.c_str(), sys)) (void)sys.UnlinkUnused(dir, name.c_str());
 #endif
   }
 }

@@ -18,6 +18,11 @@ namespace quennow {
 // A fresh name ".quennow-<16 hex digits>.tmp".
 std::string FreshTemporaryName();
 
+// Whether `name` is one FreshTemporaryName gives: its form, and digits
+// that end in the check a run gives them. Only such a file is ever removed
+// as one a killed run left.
+bool IsRunsTemporaryName(std::string_view name);
+
 // Whether `name` (a name in a folder, no separator) has that form. A run
 // over a folder never takes such a file, nor does a restore.
 bool IsTemporaryName(std::string_view name);

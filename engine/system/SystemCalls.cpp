@@ -196,6 +196,9 @@ int SystemCalls::Linkat(int dir, const char* from, const char* to) { return ::li
 
 int SystemCalls::Unlinkat(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
 
+// Whether a hidden file is held is told by its lock here (IsStale), before.
+int SystemCalls::UnlinkUnused(int dir, const char* name) { return Unlinkat(dir, name); }
+
 std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
   std::vector<std::string> names;
   // A listing of its own: the folder may be open for names only (O_PATH).

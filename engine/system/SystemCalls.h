@@ -86,6 +86,10 @@ class SystemCalls {
   // to); fails with EEXIST when `to` exists.
   virtual int Linkat(int dir, const char* from, const char* to);
   virtual int Unlinkat(int dir, const char* name);
+  // Removes `name` only when no process holds it open, where the system
+  // can tell (Windows: an exclusive open, and the removal through it);
+  // elsewhere as Unlinkat, the caller having asked the file's lock.
+  virtual int UnlinkUnused(int dir, const char* name);
   // The names in the folder ("." and ".." left out), in no order; empty
   // when it cannot be listed.
   virtual std::vector<std::string> NamesInFolder(int dir);

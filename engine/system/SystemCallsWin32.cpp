@@ -370,6 +370,22 @@ int SystemCalls::Unlinkat(int dir, const char* name) {
   return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
 }
 
+// Opened exclusively first: a file anybody holds open fails that with a
+// sharing violation and stays; one nobody holds is removed through the
+// handle, so that nobody can open it in between.
+int SystemCalls::UnlinkUnused(int dir, const char* name) {
+  std::wstring wide;
+  if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
+  const HANDLE h = ::CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  const bool removed = ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(h);
+  return removed ? 0 : FailWith(error);
+}
+
 std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
   std::vector<std::string> names;
   std::wstring pattern;

@@ -30,30 +30,43 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-#ifndef _WIN32  // flock
+#ifndef _WIN32  // on Windows the new file is closed before its rename and not held then
 // A second run starts in the folder at the worst moment: the new file is
-// complete and closed for writing, and about to take its path.
+// complete, closed for writing, and about to take its path. Its lock holds.
 TEST(StagedFile, ANamedNewFileIsHeldUntilItHasItsPath) {
   TempDir dir;
   WriteFile(dir / "f", "a");
   testing::FaultySystemCalls sys;
   sys.unnamedError = EOPNOTSUPP;
-  const FileDescriptor folder(SystemCalls::Real(), SystemCalls::Real().OpenFolder(dir.Path().c_str()));
-  int sweeps = 0;
-  sys.beforeRename = [&](const char* from, const char*) {
-    if (!IsTemporaryName(from)) return;
-    RemoveStaleTemporaries(folder.Get(), SystemCalls::Real());
-    ++sweeps;
-  };
-
-  EXPECT_EQ(testing::RunFile(dir / "f", testing::kAToB, sys), "");
-
-  EXPECT_GT(sweeps, 0);
-  EXPECT_EQ(ReadFile(dir / "f"), "b");
-  EXPECT_EQ(ReadFile(dir / "f.bak"), "a");
-  EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f", "f.bak"}));
+  {
+    const FileSite site(dir / "f", sys);
+    StagedFile staged(site, std::nullopt, -1, sys);
+    staged.Write("b", 1);
+    staged.Finish(false);
+    RemoveStaleTemporaries(site.Folder(), SystemCalls::Real());  // the second run's clean-up
+    EXPECT_EQ(staged.PlaceAs("g", false), 0);
+  }
+  EXPECT_EQ(ReadFile(dir / "g"), "b");
+  EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f", "g"}));
 }
-#else
+#endif
+
+// Only a hidden file a run made is ever removed as a killed run's: a user's
+// own file of the same form stays, wherever no mark can tell them apart.
+TEST(StagedFile, AUsersOwnFileOfTheHiddenFormStays) {
+  TempDir dir;
+  const std::string own = ".quennow-0123456789abcdef.tmp";
+  WriteFile(dir / own, "mine");
+  const std::string left = FreshTemporaryName();  // what a killed run leaves
+  WriteFile(dir / left, "half written");
+  ASSERT_TRUE(IsRunsTemporaryName(left));
+  ASSERT_FALSE(IsRunsTemporaryName(own));
+  const FileDescriptor folder(SystemCalls::Real(), SystemCalls::Real().OpenFolder(dir.Path().string().c_str()));
+  RemoveStaleTemporaries(folder.Get(), SystemCalls::Real());
+  EXPECT_EQ(ReadFile(dir / own), "mine");
+}
+
+#ifdef _WIN32
 // Another program (a virus scanner) holds the new file open for a moment as
 // the run discards it: it is still gone once the run is over.
 TEST(StagedFile, ADiscardedFileHeldByAnotherProgramForAMomentIsStillRemoved) {
