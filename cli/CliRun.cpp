@@ -371,11 +371,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
     settings.durable = options.sync;
-    // Files named are read as text unless they are in a binary format;
-    // files a folder run finds are passed over also for a NUL byte.
-    if (!options.binary) {
-      settings.binary = [](const std::string&) { return BinaryFiles::RefuseSignatures; };
-    }
+
   } catch (const UsageError&) {
     err << "quennow-cli: " << UserMessageOf(std::current_exception()) << "\n"
         << kUsage << "Try 'quennow-cli --help' for more information.\n";
@@ -396,7 +392,9 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   PathPatterns includes(options.includes, kIgnoreCase);
   PathPatterns excludes(options.excludes, kIgnoreCase);
   std::vector<RunFile> files = FilesOfRun(options, listed, includes, excludes, sys);
-  if (settings.binary) {
+  // Files named are read as text unless they are in a binary format; files
+  // a folder run finds are passed over also for a NUL byte.
+  if (!options.binary) {
     auto walked = std::make_shared<std::unordered_set<std::string>>();
     for (const RunFile& file : files) {
       if (file.walked) walked->insert(file.path);

@@ -8,7 +8,7 @@ packages="build-essential cmake ninja-build ccache pkg-config clang libclang-rt-
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei fonts-noto-cjk fonts-wine
   appstream desktop-file-utils
-  util-linux ca-certificates locales libc-l10n
+  util-linux ca-certificates locales libc-l10n git
   g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis
   manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev"
 # One dpkg-query for all of them; awk names those not installed.

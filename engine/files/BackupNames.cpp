@@ -13,8 +13,6 @@ constexpr std::string_view kBak = ".bak";
 constexpr std::string_view kLater = ".bak.";
 constexpr std::string_view kUndone = ".bak.undone";
 
-std::optional<unsigned> NumberOf(std::string_view digits) { return BackupNumberOf(digits); }
-
 bool Exists(int dir, const std::string& name, SystemCalls& sys) {
   struct stat st {};
   return sys.Fstatat(dir, name.c_str(), &st) == 0;
@@ -39,7 +37,7 @@ std::string EarlierFormBackupNameOf(const std::string& name, unsigned number) {
 bool IsBackupName(std::string_view name) {
   if (name.ends_with(kBak) || name.ends_with(kUndone)) return true;
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || !NumberOf(name.substr(dot + 1))) return false;
+  if (dot == std::string_view::npos || !BackupNumberOf(name.substr(dot + 1))) return false;
   name = name.substr(0, dot);
   return name.ends_with(kBak) || name.ends_with(kUndone);
 }
@@ -49,7 +47,7 @@ std::optional<std::string> FileOfBackupName(std::string_view name) {
     name.remove_suffix(kBak.size());
   } else {
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || !NumberOf(name.substr(dot + 1))) return std::nullopt;
+    if (dot == std::string_view::npos || !BackupNumberOf(name.substr(dot + 1))) return std::nullopt;
     name = name.substr(0, dot);
     if (!name.ends_with(kBak)) return std::nullopt;
     name.remove_suffix(kBak.size());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Failure.h"
 #include "FailureText.h"
@@ -35,15 +36,23 @@ std::string FolderPart(const std::string& path, std::size_t leafStart) {
   return path.substr(0, leafStart - 1);
 }
 
+// The names of the folders in `part`, without the separators around them.
+std::vector<std::string_view> NamesOf(std::string_view part) {
+  const std::string_view separators = kPathSeparators;
+  std::vector<std::string_view> names;
+  for (std::size_t at = 0; at < part.size();) {
+    const std::size_t end = std::min(part.find_first_of(separators, at), part.size());
+    if (end > at) names.push_back(part.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
 // Whether the folders of `part` are named plainly: no "." or "..", which
 // would lead beside or above a folder rather than into it.
 bool PlainNames(const std::string& part) {
-  const std::string_view separators = kPathSeparators;
-  for (std::size_t at = 0; at < part.size();) {
-    const std::size_t end = std::min(part.find_first_of(separators, at), part.size());
-    const std::string_view name(part.data() + at, end - at);
+  for (const std::string_view name : NamesOf(part)) {
     if (name == "." || name == "..") return false;
-    at = end + 1;
   }
   return true;
 }
@@ -85,15 +94,10 @@ void FileSite::OpenBelow(std::size_t trustedEnd, SystemCalls& sys) {
   }
   if (errno != ENOSYS) throw Failure(CannotOpenText(path_, errno, sys));
   // Where the system cannot take them at once: each inside the one above.
-  const std::string_view separators = kPathSeparators;
-  for (std::size_t at = 0; at < below.size();) {
-    const std::size_t end = std::min(below.find_first_of(separators, at), below.size());
-    if (end > at) {
-      const int next = sys.OpenFolderAt(folder_.Get(), below.substr(at, end - at).c_str());
-      if (next < 0) throw Failure(CannotOpenText(path_, errno, sys));
-      folder_.Reset(next);
-    }
-    at = end + 1;
+  for (const std::string_view name : NamesOf(below)) {
+    const int next = sys.OpenFolderAt(folder_.Get(), std::string(name).c_str());
+    if (next < 0) throw Failure(CannotOpenText(path_, errno, sys));
+    folder_.Reset(next);
   }
 }
 
