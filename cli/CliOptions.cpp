@@ -39,6 +39,8 @@ constexpr Flag kFlags[] = {
     {"-R", "--recursive", &CliOptions::recursive},
     {"-0", "--null", &CliOptions::nulNames},
     {nullptr, "--binary", &CliOptions::binary},
+    {nullptr, "--hidden", &CliOptions::hidden},
+    {nullptr, "--no-ignore", &CliOptions::noIgnore},
     {nullptr, "--keep-going", &CliOptions::keepGoing},
     {nullptr, "--restore", &CliOptions::restore},
     {nullptr, "--sync", &CliOptions::sync},

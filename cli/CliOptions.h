@@ -32,6 +32,8 @@ struct CliOptions {
   bool recursive = false;  // folders among the files are walked
   bool nulNames = false;   // the lists' names each end in a NUL byte, not a newline
   bool binary = false;     // files that are not text are taken as text all the same
+  bool hidden = false;     // folder runs take hidden files and folders too
+  bool noIgnore = false;   // folder runs take what git's ignore files leave out, and version-control folders
   bool dryRun = false;     // say what would happen; touch nothing
   bool json = false;       // one JSON object per file on stdout
   bool keepGoing = false;  // a failed file does not end the run

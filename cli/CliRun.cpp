@@ -53,7 +53,12 @@ constexpr const char* kHelp =
     "  -R, --recursive      a FILE that is a folder stands for the files in it and\n"
     "                       its subfolders, in name order (never a backup:\n"
     "                       *.bak, *.bak.N, *.bak.undone[.N]; never through a\n"
-    "                       link to a folder)\n"
+    "                       link; not hidden files and folders, version-control\n"
+    "                       folders (.git, .svn, .hg, .bzr, CVS), what git's ignore\n"
+    "                       files leave out in a work tree, or files not text)\n"
+    "      --hidden         with -R, take hidden files and folders too\n"
+    "      --no-ignore      with -R, take what the ignore files leave out, and\n"
+    "                       version-control folders (with --hidden for .git)\n"
     "      --include GLOB   with -R, take only files whose path below the folder\n"
     "                       matches GLOB, as a .gitignore line would (repeatable;\n"
     "                       *.txt at any depth, src/**/*.txt, build/, *.{txt,md})\n"
@@ -114,10 +119,20 @@ struct RunFile {
   std::string failure;  // why a part of a folder could not be walked; empty for a file
 };
 
+// A part of a folder a walk left out, and why.
+struct PassedOverPart {
+  std::string path;
+  std::string reason;  // as the user is told it
+  std::string kind;    // the reason without its details, for the summary's counts
+};
+
 // The files of the run: each FILE as given, then those of the lists, and
 // folders walked under -R. A folder without -R is a failure of its own.
+// What the walks leave out goes to `passed`.
 std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std::string>& listed,
-                                PathPatterns& includes, PathPatterns& excludes, SystemCalls& sys) {
+                                PathPatterns& includes, PathPatterns& excludes, std::vector<PassedOverPart>& passed,
+                                SystemCalls& sys) {
+  const WalkOptions walkOptions{options.hidden, options.noIgnore};
   std::vector<RunFile> files;
   std::vector<std::string> named = ExpandWildcards(options.files, options.recursive);
   named.insert(named.end(), listed.begin(), listed.end());
@@ -130,9 +145,13 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std
       files.push_back({given, false, CannotOpenText(given, EISDIR, sys) + " (add -R to take the files in it)"});
       continue;
     }
-    for (WalkEntry& entry : WalkFolder(given, options.restore ? WalkFor::Restore : WalkFor::Run)) {
+    for (WalkEntry& entry : WalkFolder(given, options.restore ? WalkFor::Restore : WalkFor::Run, walkOptions)) {
       if (!entry.failure.empty()) {  // never chosen away by name: what it holds is unknown
         files.push_back({std::move(entry.path), true, std::move(entry.failure)});
+        continue;
+      }
+      if (entry.passedOver != PassedOver::No) {
+        passed.push_back({entry.path, PassedOverText(entry), PassedOverKind(entry.passedOver)});
         continue;
       }
       // The path below the folder named, as the patterns read it.
@@ -237,12 +256,14 @@ class Report {
     CheckOutput(out_);
   }
 
-  // A file a folder run passes over: not text (`what`: its format, or
-  // "NUL bytes").
-  void PassedOver(const std::string& path, const std::string& what) {
+  // A file or folder a folder run passes over, and why (`kind`: the
+  // reason without its details, counted apart in the summary).
+  void PassedOver(const std::string& path, const std::string& reason, const std::string& kind) {
     ClearProgress();
     ++passedOver_;
-    const std::string reason = what == "NUL bytes" ? "not text: NUL bytes" : "not text: " + what;
+    auto counted = std::find_if(passedByKind_.begin(), passedByKind_.end(), [&](const auto& k) { return k.first == kind; });
+    if (counted == passedByKind_.end()) counted = passedByKind_.insert(passedByKind_.end(), {kind, 0});
+    ++counted->second;
     if (options_.json) {
       errno = 0;
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"skipped\",\"reason\":" << JsonString(reason) << "}\n";
@@ -289,7 +310,13 @@ class Report {
     err_ << "quennow-cli: " << changed << (changed == 1 ? " file " : " files ") << verb;
     if (!options_.restore) {
       err_ << ", " << unchanged_ << " unchanged, " << occurrences_ << " occurrences, " << converted_ << " converted";
-      if (passedOver_ > 0) err_ << ", " << passedOver_ << " passed over (not text)";
+    }
+    if (passedOver_ > 0) {
+      err_ << ", " << passedOver_ << " passed over (";
+      for (std::size_t i = 0; i < passedByKind_.size(); ++i) {
+        if (passedByKind_.size() > 1) err_ << passedByKind_[i].second << " ";
+        err_ << passedByKind_[i].first << (i + 1 < passedByKind_.size() ? ", " : ")");
+      }
     }
     if (nothingToRestore_ > 0) err_ << ", " << nothingToRestore_ << " with nothing to restore";
     err_ << ", " << failed_.size() << " failed, " << ms << " ms\n";
@@ -321,7 +348,8 @@ class Report {
   bool shown_ = false;
   std::size_t files_ = 0;
   std::size_t unchanged_ = 0;  // of files_: done, with nothing to change
-  std::size_t passedOver_ = 0;  // walked files that are not text
+  std::size_t passedOver_ = 0;  // parts of folders left out
+  std::vector<std::pair<std::string, std::size_t>> passedByKind_;  // in the order first met
   std::size_t nothingToRestore_ = 0;  // restores that found the file already there
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
@@ -360,6 +388,9 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (!options.recursive && (!options.includes.empty() || !options.excludes.empty())) {
       throw UsageError{"--include and --exclude choose files in folders: they need -R"};
     }
+    if (!options.recursive && (options.hidden || options.noIgnore)) {
+      throw UsageError{"--hidden and --no-ignore choose files in folders: they need -R"};
+    }
     try {
       page = AnsiCodePage::Open(options.codePage);
     } catch (const Failure&) {
@@ -391,7 +422,8 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
 #endif
   PathPatterns includes(options.includes, kIgnoreCase);
   PathPatterns excludes(options.excludes, kIgnoreCase);
-  std::vector<RunFile> files = FilesOfRun(options, listed, includes, excludes, sys);
+  std::vector<PassedOverPart> passed;
+  std::vector<RunFile> files = FilesOfRun(options, listed, includes, excludes, passed, sys);
   // Files named are read as text unless they are in a binary format; files
   // a folder run finds are passed over also for a NUL byte.
   if (!options.binary) {
@@ -429,6 +461,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
   }
   report.emplace(options, out, err, terminal, files.size());
+  for (const PassedOverPart& part : passed) report->PassedOver(part.path, part.reason, part.kind);
   if (!options.keepGoing && !options.dryRun) {
     // A folder that cannot be walked whole ends the run before any file is
     // touched; a preview touches none and reports each in its place.
@@ -493,7 +526,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
           const std::optional<std::string> notText =
               files[rowOf[i]].walked ? NotTextOf(result.failure) : std::nullopt;
           if (notText) {
-            report->PassedOver(paths[i], *notText);
+            report->PassedOver(paths[i], "not text: " + *notText, "not text");
           } else if (result.failure) {
             report->Failed(paths[i], UserMessageOf(result.failure) + BinaryHint(result.failure));
             stopped = !options.keepGoing;

@@ -15,7 +15,7 @@ std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped) {
   std::vector<std::string> files;
   for (const std::string& path : dropped) {
     if (IsFolder(path)) {
-      for (std::string& file : FilesUnder(path)) files.push_back(std::move(file));
+      for (std::string& file : FilesUnder(path).files) files.push_back(std::move(file));
     } else {
       files.push_back(path);
     }

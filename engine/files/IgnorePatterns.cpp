@@ -1,5 +1,6 @@
 #include "IgnorePatterns.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -48,8 +49,8 @@ std::size_t TrimmedEnd(std::string_view line) {
 
 }  // namespace
 
-IgnoreList::IgnoreList(std::string_view text, std::string base, bool ignoreCase)
-    : base_(std::move(base)), ignoreCase_(ignoreCase) {
+IgnoreList::IgnoreList(std::string_view text, std::string base, bool ignoreCase, std::string source)
+    : base_(std::move(base)), ignoreCase_(ignoreCase), source_(std::move(source)) {
   while (!text.empty()) {
     const std::size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
@@ -57,7 +58,28 @@ IgnoreList::IgnoreList(std::string_view text, std::string base, bool ignoreCase)
     line = line.substr(0, TrimmedEnd(line));
     if (line.empty() || line[0] == '#') continue;
     Pattern pattern = Parse(line, ignoreCase);
-    if (!pattern.tokens.empty() || pattern.broken) patterns_.push_back(std::move(pattern));
+    if (!pattern.tokens.empty() || pattern.broken) {
+      patterns_.push_back(std::move(pattern));
+      Index(patterns_.size() - 1);
+    }
+  }
+}
+
+void IgnoreList::Index(std::size_t i) {
+  const Pattern& pattern = patterns_[i];
+  if (pattern.broken) return;  // matches nothing
+  const std::vector<Token>& tokens = pattern.tokens;
+  const std::size_t literals = pattern.tail.size();  // the literal tokens at the end
+  if (pattern.anywhere && literals == tokens.size()) {
+    byName_[pattern.tail].push_back(i);
+  } else if (pattern.anywhere && tokens[0].kind == Token::Star && literals + 1 == tokens.size()) {
+    std::vector<std::size_t>& list = byEnding_[pattern.tail];
+    if (list.empty() && std::find(endingLengths_.begin(), endingLengths_.end(), literals) == endingLengths_.end()) {
+      endingLengths_.push_back(literals);
+    }
+    list.push_back(i);
+  } else {
+    others_.push_back(i);
   }
 }
 
@@ -156,6 +178,15 @@ IgnoreList::Pattern IgnoreList::Parse(std::string_view line, bool ignoreCase) {
       ++i;
     }
   }
+  const auto literal = [&](const Token& token) {
+    return static_cast<char>(ignoreCase ? Lower(static_cast<unsigned char>(token.literal)) : token.literal);
+  };
+  for (std::size_t i = 0; i < tokens.size() && tokens[i].kind == Token::Literal; ++i) {
+    pattern.head += literal(tokens[i]);
+  }
+  for (std::size_t i = tokens.size(); i > 0 && tokens[i - 1].kind == Token::Literal; --i) {
+    pattern.tail.insert(pattern.tail.begin(), literal(tokens[i - 1]));
+  }
   return pattern;
 }
 
@@ -164,11 +195,25 @@ bool IgnoreList::Matches(const Pattern& pattern, std::string_view text) const {
   const std::vector<Token>& tokens = pattern.tokens;
   const std::size_t p = tokens.size();
   const std::size_t t = text.size();
+  if (t < pattern.head.size() || t < pattern.tail.size()) return false;
+  const auto sameBytes = [&](std::string_view part, std::string_view literal) {
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(part[i]);
+      if ((ignoreCase_ ? Lower(c) : c) != static_cast<unsigned char>(literal[i])) return false;
+    }
+    return true;
+  };
+  if (!sameBytes(text.substr(0, pattern.head.size()), pattern.head)) return false;
+  if (!sameBytes(text.substr(t - pattern.tail.size()), pattern.tail)) return false;
+  if (pattern.tail.size() == p) return t == p;  // all literal
   // matched[j]: the tokens from i on match text from j on, for the token i
   // being worked out; next[j] the same for token i + 1. Paths are short:
-  // tokens times bytes, with no backtracking to blow up.
-  std::vector<char> next(t + 1, 0);
-  std::vector<char> matched(t + 1, 0);
+  // tokens times bytes, with no backtracking to blow up. The rows are
+  // kept from one call to the next: a walk asks this for every path.
+  thread_local std::vector<char> next;
+  thread_local std::vector<char> matched;
+  next.assign(t + 1, 0);
+  matched.assign(t + 1, 0);
   next[t] = 1;
   for (std::size_t i = p; i-- > 0;) {
     const Token& token = tokens[i];
@@ -217,23 +262,56 @@ IgnoreList::Verdict IgnoreList::Match(std::string_view path, bool isFolder) cons
   }
   const std::size_t slash = below.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? below : below.substr(slash + 1);
-  for (auto it = patterns_.rbegin(); it != patterns_.rend(); ++it) {
-    if (it->folderOnly && !isFolder) continue;
-    if (Matches(*it, it->anywhere ? name : below)) return it->negated ? Verdict::Included : Verdict::Ignored;
-  }
-  return Verdict::NoMatch;
+  const std::ptrdiff_t last = LastMatch(below, name, isFolder);
+  if (last < 0) return Verdict::NoMatch;
+  return patterns_[static_cast<std::size_t>(last)].negated ? Verdict::Included : Verdict::Ignored;
 }
 
-bool IgnoreRules::Ignored(std::string_view path, bool isFolder) const {
+std::ptrdiff_t IgnoreList::LastMatch(std::string_view below, std::string_view name, bool isFolder) const {
+  std::ptrdiff_t last = -1;
+  const auto takeFirstFitting = [&](const std::vector<std::size_t>& found) {
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+      if (static_cast<std::ptrdiff_t>(*it) <= last) return;
+      if (patterns_[*it].folderOnly && !isFolder) continue;
+      last = static_cast<std::ptrdiff_t>(*it);
+      return;
+    }
+  };
+  std::string folded;
+  if (!byName_.empty() || !byEnding_.empty()) {
+    folded.assign(name);
+    if (ignoreCase_) {
+      for (char& c : folded) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
+    }
+    if (const auto found = byName_.find(folded); found != byName_.end()) takeFirstFitting(found->second);
+    for (const std::size_t length : endingLengths_) {
+      if (length > folded.size()) continue;
+      const auto found = byEnding_.find(folded.substr(folded.size() - length));
+      if (found != byEnding_.end()) takeFirstFitting(found->second);
+    }
+  }
+  for (auto it = others_.rbegin(); it != others_.rend(); ++it) {
+    if (static_cast<std::ptrdiff_t>(*it) <= last) break;
+    const Pattern& pattern = patterns_[*it];
+    if (pattern.folderOnly && !isFolder) continue;
+    if (Matches(pattern, pattern.anywhere ? name : below)) {
+      last = static_cast<std::ptrdiff_t>(*it);
+      break;
+    }
+  }
+  return last;
+}
+
+const IgnoreList* IgnoreRules::IgnoredBy(std::string_view path, bool isFolder) const {
   for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
     const IgnoreList::Verdict verdict = it->Match(path, isFolder);
-    if (verdict != IgnoreList::Verdict::NoMatch) return verdict == IgnoreList::Verdict::Ignored;
+    if (verdict != IgnoreList::Verdict::NoMatch) return verdict == IgnoreList::Verdict::Ignored ? &*it : nullptr;
   }
   for (auto it = globals_.rbegin(); it != globals_.rend(); ++it) {
     const IgnoreList::Verdict verdict = it->Match(path, isFolder);
-    if (verdict != IgnoreList::Verdict::NoMatch) return verdict == IgnoreList::Verdict::Ignored;
+    if (verdict != IgnoreList::Verdict::NoMatch) return verdict == IgnoreList::Verdict::Ignored ? &*it : nullptr;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace quennow

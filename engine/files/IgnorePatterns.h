@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quennow {
@@ -20,7 +21,8 @@ class IgnoreList {
   // to the top ("" for the top itself, and for lists that apply from the
   // top: the exclude files). `ignoreCase` as git's core.ignorecase (true on
   // Windows).
-  IgnoreList(std::string_view text, std::string base, bool ignoreCase);
+  // `source` names the file, for telling a user what left a path out.
+  IgnoreList(std::string_view text, std::string base, bool ignoreCase, std::string source = {});
 
   enum class Verdict { NoMatch, Ignored, Included };
   // What the list says of `path`: its last pattern that matches decides
@@ -29,6 +31,7 @@ class IgnoreList {
 
   bool Empty() const { return patterns_.empty(); }
   const std::string& Base() const { return base_; }
+  const std::string& Source() const { return source_; }
 
  private:
   struct Token {
@@ -45,14 +48,32 @@ class IgnoreList {
     bool folderOnly = false;  // "pattern/"
     bool anywhere = false;    // no "/" inside: matched against the last name only
     bool broken = false;      // an unclosed "[": matches nothing, as in git
+    // The literal bytes every match starts and ends with (folded to lower
+    // case when case is ignored): most paths are told apart by these alone.
+    std::string head;
+    std::string tail;
   };
 
   static Pattern Parse(std::string_view line, bool ignoreCase);
   bool Matches(const Pattern& pattern, std::string_view text) const;
+  // Files the pattern by its kind, for Match's quick lookups.
+  void Index(std::size_t i);
+  // The number of the last pattern that matches (`below`: the path below
+  // the list's folder; `name`: its last name), or -1 when none does.
+  std::ptrdiff_t LastMatch(std::string_view below, std::string_view name, bool isFolder) const;
 
   std::string base_;
   bool ignoreCase_;
+  std::string source_;
   std::vector<Pattern> patterns_;
+  // Most lines of real ignore files are a plain name ("node_modules/",
+  // ".DS_Store") or "*" and a literal ending ("*.o", "*~"), matched at any
+  // depth: those are looked up by the name's own bytes instead of tried one
+  // by one. Each key lists its patterns last first.
+  std::unordered_map<std::string, std::vector<std::size_t>> byName_;
+  std::unordered_map<std::string, std::vector<std::size_t>> byEnding_;
+  std::vector<std::size_t> endingLengths_;  // the lengths of byEnding_'s keys
+  std::vector<std::size_t> others_;         // every other pattern, last first
 };
 
 // The lists that apply where a walk stands: the exclude files of the work
@@ -68,7 +89,10 @@ class IgnoreRules {
 
   // Whether `path` is ignored. A walk never asks about what lies inside an
   // ignored folder: git does not look there, and neither may a "!" pattern.
-  bool Ignored(std::string_view path, bool isFolder) const;
+  bool Ignored(std::string_view path, bool isFolder) const { return IgnoredBy(path, isFolder) != nullptr; }
+  // The list that ignores `path`, or nullptr when it is not ignored.
+  const IgnoreList* IgnoredBy(std::string_view path, bool isFolder) const;
+  bool Empty() const { return globals_.empty() && folders_.empty(); }
 
  private:
   std::vector<IgnoreList> globals_;

@@ -319,7 +319,7 @@ TEST(BackupRules, StaleHiddenFilesAreRemovedAndNeverTaken) {
   }
   const int holder = ::open((dir / live).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{dir / "f"});
+  EXPECT_EQ(FilesUnder(dir.Path()).files, std::vector<std::string>{dir / "f"});
   ASSERT_EQ(RunFile(dir / "f"), "");
   EXPECT_FALSE(Exists(dir / stale));
   EXPECT_EQ(*ReadFile(dir / live), "being written");

@@ -231,7 +231,7 @@ TEST(BackupSteps, WalksNeverTakeBackups) {
   for (const std::string& name : backups) WriteFile(dir / name, "x");
   for (const std::string& name : files) WriteFile(dir / name, "x");
   std::set<std::string> taken;
-  for (const std::string& path : FilesUnder(testing::Utf8Of(dir.Path()))) {
+  for (const std::string& path : FilesUnder(testing::Utf8Of(dir.Path())).files) {
     taken.insert(path.substr(path.find_last_of(kPathSeparators) + 1));
   }
   EXPECT_EQ(taken, files);

@@ -168,12 +168,14 @@ struct FolderSwapCase {
   bool oneByOne;  // folders opened one level at a time
 };
 
+std::vector<std::string> FilesOfWalk(const std::string& folder) { return FilesUnder(folder).files; }
+
 // The walk of `quennow-cli --restore -R`: the files with their backups.
 std::vector<std::string> RestoreWalk(const std::string& folder) {
   std::vector<std::string> found;
   for (const WalkEntry& entry : WalkFolder(folder, WalkFor::Restore)) {
     EXPECT_EQ(entry.failure, "");
-    found.push_back(entry.path);
+    if (entry.passedOver == PassedOver::No) found.push_back(entry.path);
   }
   return found;
 }
@@ -220,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     LinkSwap, FolderSwappedAfterTheWalk,
     ::testing::Values(
         // FilesUnder: the walk of a folder dropped on the window (WalkFolder, as quennow-cli -R).
-        FolderSwapCase{"Run", FilesUnder, RunWalked, false},
-        FolderSwapCase{"RunOneFolderAtATime", FilesUnder, RunWalked, true},
+        FolderSwapCase{"Run", FilesOfWalk, RunWalked, false},
+        FolderSwapCase{"RunOneFolderAtATime", FilesOfWalk, RunWalked, true},
         FolderSwapCase{"Restore", RestoreWalk, testing::Restore, false},
         FolderSwapCase{"RestoreOneFolderAtATime", RestoreWalk, testing::Restore, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -253,9 +255,11 @@ TEST(LinkSwap, FolderSwappedDuringTheWalkIsNotWalkedInto) {
   WriteFile(dir / "d/sub/mine.txt", "a user text");
 
   SwapBeforeOpen sys(dir);
-  const std::vector<WalkEntry> entries = WalkFolder(dir / "d", WalkFor::Run, sys);
+  const std::vector<WalkEntry> entries = WalkFolder(dir / "d", WalkFor::Run, {}, sys);
   ASSERT_TRUE(sys.swapped);
-  EXPECT_TRUE(entries.empty()) << entries.front().path;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].path, dir / "d/sub");
+  EXPECT_EQ(entries[0].passedOver, PassedOver::Link);
 }
 
 }  // namespace
