@@ -15,6 +15,17 @@ inline constexpr std::string_view kWindowCaption = "QuennowV1.0 ";
 inline constexpr std::string_view kRunFinishedNotice = "已转换替换完毕";
 inline constexpr std::string_view kEmptyListNotice = "请导入文件";
 inline constexpr std::string_view kNothingSelectedNotice = "请选择要删除的文件";
+// After a drop of folders, when a part of them stays out of the list: the
+// count, then each reason with its count ("隐藏 2 项"), joined by "，".
+inline constexpr std::string_view kLeftOutNoticeStart = "文件夹中有 ";
+inline constexpr std::string_view kLeftOutNoticeMiddle = " 项未加入列表：";
+inline constexpr std::string_view kLeftOutHidden = "隐藏的文件或文件夹";
+inline constexpr std::string_view kLeftOutVersionControl = "版本控制文件夹";
+inline constexpr std::string_view kLeftOutIgnored = "被 .gitignore 等忽略规则排除";
+inline constexpr std::string_view kLeftOutLink = "链接";
+inline constexpr std::string_view kLeftOutNotRegular = "非普通文件";
+inline constexpr std::string_view kLeftOutBackup = "备份文件";
+inline constexpr std::string_view kLeftOutNotText = "非文本文件";
 // Asked by Esc or closing the window during a run, under the clear
 // question's caption.
 inline constexpr std::string_view kStopQuestion = "正在转换，要停止吗？";

@@ -1,6 +1,7 @@
 #include "FormCommands.h"
 
 #include "AppTexts.h"
+#include "BinaryFormats.h"
 #include "FolderWalk.h"
 
 namespace quennow {
@@ -11,20 +12,68 @@ void ImportFiles(FileListControl& list, UserDialogs& dialogs) {
   for (const std::string& path : *chosen) list.AddFileRow(path);
 }
 
-std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped) {
-  std::vector<std::string> files;
-  for (const std::string& path : dropped) {
-    if (IsFolder(path)) {
-      for (std::string& file : FilesUnder(path).files) files.push_back(std::move(file));
-    } else {
-      files.push_back(path);
-    }
+namespace {
+
+std::string_view LeftOutText(PassedOver reason) {
+  switch (reason) {
+    case PassedOver::Hidden: return kLeftOutHidden;
+    case PassedOver::VersionControl: return kLeftOutVersionControl;
+    case PassedOver::Ignored: return kLeftOutIgnored;
+    case PassedOver::Link: return kLeftOutLink;
+    case PassedOver::NotRegular: return kLeftOutNotRegular;
+    case PassedOver::Backup: return kLeftOutBackup;
+    case PassedOver::No: break;
   }
-  return files;
+  return {};
 }
 
-void AddDroppedFiles(FileListControl& list, const std::vector<std::string>& dropped) {
-  for (std::string& path : FilesOfDrop(dropped)) list.AddFileRow(std::move(path));
+void Count(DropContents& contents, std::string_view reason) {
+  for (auto& [text, count] : contents.leftOut) {
+    if (text == reason) {
+      ++count;
+      return;
+    }
+  }
+  contents.leftOut.emplace_back(reason, 1);
+}
+
+}  // namespace
+
+DropContents FilesOfDrop(const std::vector<std::string>& dropped) {
+  DropContents contents;
+  for (const std::string& path : dropped) {
+    if (!IsFolder(path)) {
+      contents.files.push_back(path);
+      continue;
+    }
+    FolderFiles found = FilesUnder(path);
+    for (const WalkEntry& entry : found.passedOver) Count(contents, LeftOutText(entry.passedOver));
+    for (std::string& file : found.files) {
+      if (NotTextInFolder(file)) {
+        Count(contents, kLeftOutNotText);
+      } else {
+        contents.files.push_back(std::move(file));
+      }
+    }
+  }
+  return contents;
+}
+
+std::string LeftOutNotice(const DropContents& contents) {
+  std::size_t total = 0;
+  std::string reasons;
+  for (const auto& [text, count] : contents.leftOut) {
+    total += count;
+    reasons += (reasons.empty() ? "" : "，") + std::string(text) + " " + std::to_string(count) + " 项";
+  }
+  if (total == 0) return {};
+  return std::string(kLeftOutNoticeStart) + std::to_string(total) + std::string(kLeftOutNoticeMiddle) + reasons;
+}
+
+void AddDroppedFiles(FileListControl& list, UserDialogs& dialogs, const std::vector<std::string>& dropped) {
+  DropContents contents = FilesOfDrop(dropped);
+  for (std::string& path : contents.files) list.AddFileRow(std::move(path));
+  if (const std::string notice = LeftOutNotice(contents); !notice.empty()) dialogs.Notice(notice);
 }
 
 void DeleteSelectedRow(FileListControl& list, UserDialogs& dialogs) {

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FileRows.h"
@@ -51,14 +53,25 @@ struct TypedSettings {
 void ImportFiles(FileListControl& list, UserDialogs& dialogs);
 
 // What a drop of `dropped` paths adds to the list, in the order given: a
-// folder gives FilesUnder(folder); anything else is taken as it is. Throws
-// Failure, before anything is added, when a folder cannot be read.
-std::vector<std::string> FilesOfDrop(const std::vector<std::string>& dropped);
+// folder gives FilesUnder(folder) less the files that are not text (a
+// binary format, or NUL bytes near the start); anything else is taken as it
+// is. `leftOut` counts what the folders' walks passed over, by reason, in
+// the order first met. Throws Failure, before anything is added, when a
+// folder cannot be read.
+struct DropContents {
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string_view, std::size_t>> leftOut;  // AppTexts.h's kLeftOut* texts
+};
+DropContents FilesOfDrop(const std::vector<std::string>& dropped);
+
+// The notice after a drop that left parts of folders out; empty when none was.
+std::string LeftOutNotice(const DropContents& contents);
 
 // Files and folders dropped on the list: the rows of FilesOfDrop appended in
-// order. Every folder is read before the first row goes in, so a folder that
-// cannot be read adds nothing.
-void AddDroppedFiles(FileListControl& list, const std::vector<std::string>& dropped);
+// order, then the notice of what was left out, if anything was. Every folder
+// is read before the first row goes in, so a folder that cannot be read adds
+// nothing.
+void AddDroppedFiles(FileListControl& list, UserDialogs& dialogs, const std::vector<std::string>& dropped);
 
 // The delete button: the selected row removed and the row that followed it
 // selected (the new last row when it was the last; none when the list is

@@ -234,7 +234,7 @@ void TForm1::m_listDragDrop(HDROP drop) {
     path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
     dropped.push_back(Wtf8FromUtf16(Units(path)));
   }
-  AddDroppedFiles(*this, dropped);
+  AddDroppedFiles(*this, dialogs_, dropped);
 }
 
 void TForm1::PostDeliver() {

@@ -241,7 +241,7 @@ void TForm1::Button6Click() { ImportFiles(*this, dialogs_); }
 void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
   // The rows of a run stay as they are until it ends.
   if (run_.Running()) return;
-  AddDroppedFiles(*this, dropped);
+  AddDroppedFiles(*this, dialogs_, dropped);
 }
 
 void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }

@@ -1,6 +1,14 @@
 #include "BinaryFormats.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
+
+#include "FileDescriptor.h"
+#include "TextFile.h"
+#ifdef _WIN32
+#include "PosixOnWindows.h"
+#endif
 
 namespace quennow {
 namespace {
@@ -55,6 +63,20 @@ std::optional<std::string> BinaryFormatOf(std::string_view head) {
 bool HasNulInHead(std::string_view head) {
   if (StartsWith(head, "\xFF\xFE")) return false;
   return head.find('\0') != std::string_view::npos;
+}
+
+std::optional<std::string> NotTextInFolder(const std::string& path, SystemCalls& sys) {
+  const FileDescriptor file(sys, sys.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0));
+  if (file.Get() < 0) return std::nullopt;
+  std::string head(kBinaryProbe, '\0');
+  try {
+    head.resize(ReadFileAt(sys, file.Get(), head.data(), head.size(), 0));
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (auto format = BinaryFormatOf(head)) return format;
+  if (HasNulInHead(head)) return "NUL bytes";
+  return std::nullopt;
 }
 
 }  // namespace quennow

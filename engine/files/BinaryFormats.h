@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "SystemCalls.h"
+
 namespace quennow {
 
 // How many bytes from a file's start are looked at.
@@ -22,5 +24,10 @@ std::optional<std::string> BinaryFormatOf(std::string_view head);
 // Whether `head` holds a NUL byte. A UTF-16 file (FF FE) is text full of
 // them: never.
 bool HasNulInHead(std::string_view head);
+
+// What makes the file at `path` no text for a folder run: its binary
+// format (BinaryFormatOf its first bytes), or "NUL bytes" (HasNulInHead).
+// Nothing for text, and for a file that cannot be read: its run says why.
+std::optional<std::string> NotTextInFolder(const std::string& path, SystemCalls& sys = SystemCalls::Real());
 
 }  // namespace quennow

@@ -402,9 +402,10 @@ void Drop(Win32Form& harness, const std::vector<std::wstring>& paths) {
 TEST(Form1DropTest, DroppedFilesAndFoldersAreRowsInTheOrderOfTheDrop) {
   TempDir folder;
   std::filesystem::create_directories(PathOf(folder / "d\\sub"));
-  for (const char* name : {"b.txt", "a.txt", "d\\x.txt", "d\\x.txt.bak", "d\\sub\\y.txt"}) {
+  for (const char* name : {"b.txt", "a.txt", "d\\x.txt", "d\\x.txt.bak", "d\\sub\\y.txt", "d\\.hidden.txt"}) {
     WriteFile(folder / name, "x");
   }
+  WriteFile(folder / "d\\z.png", "\x89PNG\r\n\x1a\n");
   Win32Form harness(L"Quennow.exe first.txt");
 
   Drop(harness, {Wide(folder / "b.txt"), Wide(folder / "d"), Wide(folder / "a.txt")});
@@ -415,7 +416,8 @@ TEST(Form1DropTest, DroppedFilesAndFoldersAreRowsInTheOrderOfTheDrop) {
             (std::vector<std::wstring>{L"first.txt", Wide(folder / "b.txt"), Wide(folder / "d\\sub\\y.txt"),
                                        Wide(folder / "d\\x.txt"), Wide(folder / "a.txt")}));
   EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(5, L"待命"));
-  EXPECT_TRUE(harness.dialogs.calls.empty());
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(
+                                       "文件夹中有 3 项未加入列表：隐藏的文件或文件夹 1 项，备份文件 1 项，非文本文件 1 项")});
 }
 
 TEST(Form1DropTest, ADropDuringARunChangesNothing) {

@@ -57,13 +57,15 @@ TEST(FileListDropTest, DroppedFilesAreAddedInTheOrderGivenAfterTheRows) {
   EXPECT_TRUE(harness.dialogs.calls.empty());
 }
 
-TEST(FileListDropTest, DroppedFolderAddsItsRegularFilesAndItsSubfoldersInNameOrderWithoutBackups) {
+TEST(FileListDropTest, DroppedFolderAddsItsTextFilesInNameOrderAndSaysWhatItLeftOut) {
   TempFolder folder;
   const std::string top = folder / "top";
   for (const char* sub : {"top", "top/b", "top/b/deep", "top/a-empty"}) ASSERT_EQ(mkdir((folder / sub).c_str(), 0700), 0);
-  for (const char* name : {"top/z.txt", "top/c.txt", "top/c.txt.bak", "top/b/y.txt", "top/b/deep/x.txt", "top/b/x.bak"}) {
+  for (const char* name : {"top/z.txt", "top/c.txt", "top/c.txt.bak", "top/b/y.txt", "top/b/deep/x.txt", "top/b/x.bak",
+                           "top/.hidden.txt"}) {
     folder.Write(name, "t");
   }
+  folder.Write("top/r.pdf", "%PDF-1.4 t");
   ASSERT_EQ(symlink((folder / "top/c.txt").c_str(), (folder / "top/link.txt").c_str()), 0);
   ASSERT_EQ(mkfifo((folder / "top/fifo").c_str(), 0600), 0);
   const std::string single = folder.Write("single.txt", "s");
@@ -74,6 +76,9 @@ TEST(FileListDropTest, DroppedFolderAddsItsRegularFilesAndItsSubfoldersInNameOrd
   EXPECT_EQ(harness.Paths(),
             Strings({single, top + "/b/deep/x.txt", top + "/b/y.txt", top + "/c.txt", top + "/z.txt"}));
   EXPECT_EQ(harness.Statuses(), QStringList(5, QStringLiteral("待命")));
+  EXPECT_EQ(harness.dialogs.calls,
+            std::vector<DialogCall>{Notice("文件夹中有 6 项未加入列表：隐藏的文件或文件夹 1 项，备份文件 2 项，"
+                                           "非普通文件 1 项，链接 1 项，非文本文件 1 项")});
 }
 
 // A GBK name dropped from a file manager is listed readably and converted
