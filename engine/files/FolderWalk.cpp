@@ -79,6 +79,7 @@ struct Walk {
 
   void AddNames(int dir, const std::string& folder, const std::vector<std::string>& names, IgnoreScope* scope) {
     std::set<std::string> gone;  // files known only by their backups
+    std::string relative;        // below the work tree's top, as the ignore rules read it
     for (const std::string& name : names) {
       const std::string path = JoinPath(folder, name);
       // By name alone, before the system is asked anything of it.
@@ -106,9 +107,9 @@ struct Walk {
         Fail(path, CannotOpenText(path, error, sys));
         continue;
       }
-      std::string relative;  // below the work tree's top, as the ignore rules read it
+      relative.clear();
       if (scope != nullptr && !scope->rules.Empty()) {
-        relative = scope->relative.empty() ? name : scope->relative + "/" + name;
+        relative.append(scope->relative).append(scope->relative.empty() ? "" : "/").append(name);
         if (const IgnoreList* by = scope->rules.IgnoredBy(relative, S_ISDIR(st.st_mode))) {
           PassOver(path, PassedOver::Ignored, by->Source());
           continue;

@@ -72,12 +72,12 @@ void IgnoreList::Index(std::size_t i) {
   const std::size_t literals = pattern.tail.size();  // the literal tokens at the end
   if (pattern.anywhere && literals == tokens.size()) {
     byName_[pattern.tail].push_back(i);
-  } else if (pattern.anywhere && tokens[0].kind == Token::Star && literals + 1 == tokens.size()) {
-    std::vector<std::size_t>& list = byEnding_[pattern.tail];
-    if (list.empty() && std::find(endingLengths_.begin(), endingLengths_.end(), literals) == endingLengths_.end()) {
-      endingLengths_.push_back(literals);
-    }
-    list.push_back(i);
+    nameFirstBytes_.set(static_cast<unsigned char>(pattern.tail[0]));
+  } else if (pattern.anywhere && tokens[0].kind == Token::Star && literals > 0 && literals + 1 == tokens.size()) {
+    auto ending = std::find_if(endings_.begin(), endings_.end(), [&](const Ending& e) { return e.text == pattern.tail; });
+    if (ending == endings_.end()) ending = endings_.insert(endings_.end(), Ending{pattern.tail, {}});
+    ending->patterns.push_back(i);
+    endingLastBytes_.set(static_cast<unsigned char>(pattern.tail.back()));
   } else {
     others_.push_back(i);
   }
@@ -206,6 +206,11 @@ bool IgnoreList::Matches(const Pattern& pattern, std::string_view text) const {
   if (!sameBytes(text.substr(0, pattern.head.size()), pattern.head)) return false;
   if (!sameBytes(text.substr(t - pattern.tail.size()), pattern.tail)) return false;
   if (pattern.tail.size() == p) return t == p;  // all literal
+  if (const Token& last = tokens.back(); last.kind == Token::Class && t > 0) {
+    // "*.[oa]": the last byte alone tells most paths apart.
+    const unsigned char c = static_cast<unsigned char>(text.back());
+    if (c == '/' || last.members[c] == last.negated) return false;
+  }
   // matched[j]: the tokens from i on match text from j on, for the token i
   // being worked out; next[j] the same for token i + 1. Paths are short:
   // tokens times bytes, with no backtracking to blow up. The rows are
@@ -278,16 +283,17 @@ std::ptrdiff_t IgnoreList::LastMatch(std::string_view below, std::string_view na
     }
   };
   std::string folded;
-  if (!byName_.empty() || !byEnding_.empty()) {
+  if (ignoreCase_ && (!byName_.empty() || !endings_.empty())) {
     folded.assign(name);
-    if (ignoreCase_) {
-      for (char& c : folded) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
-    }
-    if (const auto found = byName_.find(folded); found != byName_.end()) takeFirstFitting(found->second);
-    for (const std::size_t length : endingLengths_) {
-      if (length > folded.size()) continue;
-      const auto found = byEnding_.find(folded.substr(folded.size() - length));
-      if (found != byEnding_.end()) takeFirstFitting(found->second);
+    for (char& c : folded) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
+    name = folded;
+  }
+  if (!name.empty() && nameFirstBytes_.test(static_cast<unsigned char>(name[0]))) {
+    if (const auto found = byName_.find(name); found != byName_.end()) takeFirstFitting(found->second);
+  }
+  if (!name.empty() && endingLastBytes_.test(static_cast<unsigned char>(name.back()))) {
+    for (const Ending& ending : endings_) {
+      if (name.ends_with(ending.text)) takeFirstFitting(ending.patterns);
     }
   }
   for (auto it = others_.rbegin(); it != others_.rend(); ++it) {

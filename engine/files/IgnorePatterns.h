@@ -6,7 +6,9 @@
 // A path here is relative to the top of the walk, with "/" between names,
 // whatever the platform.
 
+#include <bitset>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,11 +71,21 @@ class IgnoreList {
   // Most lines of real ignore files are a plain name ("node_modules/",
   // ".DS_Store") or "*" and a literal ending ("*.o", "*~"), matched at any
   // depth: those are looked up by the name's own bytes instead of tried one
-  // by one. Each key lists its patterns last first.
-  std::unordered_map<std::string, std::vector<std::size_t>> byName_;
-  std::unordered_map<std::string, std::vector<std::size_t>> byEnding_;
-  std::vector<std::size_t> endingLengths_;  // the lengths of byEnding_'s keys
-  std::vector<std::size_t> others_;         // every other pattern, last first
+  // by one, and most names are told apart by their first or last byte
+  // alone. Each list of patterns is in the order of the lines.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  struct Ending {
+    std::string text;
+    std::vector<std::size_t> patterns;
+  };
+  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> byName_;
+  std::bitset<256> nameFirstBytes_;
+  std::vector<Ending> endings_;
+  std::bitset<256> endingLastBytes_;
+  std::vector<std::size_t> others_;  // every other pattern
 };
 
 // The lists that apply where a walk stands: the exclude files of the work
