@@ -22,7 +22,7 @@ _quennow_cli() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
-      -n --dry-run --json -R --recursive --include --exclude --files-from -0 --null --keep-going -j --jobs --restore --sync
+      -n --dry-run --json -R --recursive --include --exclude --files-from -0 --null --hidden --no-ignore --binary --keep-going -j --jobs --restore --sync
       -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
     return
   fi
