@@ -142,10 +142,10 @@ std::string UserExcludesFile(const std::string& localConfig, SystemCalls& sys) {
 #ifndef _WIN32
   if (Environment("GIT_CONFIG_NOSYSTEM").empty()) file = ExcludesFileIn(ContentOfPath("/etc/gitconfig", sys), file);
 #endif
-  if (!xdg.empty()) file = ExcludesFileIn(ContentOfPath(JoinPath(xdg, "git/config"), sys), file);
+  if (!xdg.empty()) file = ExcludesFileIn(ContentOfPath(JoinPath(JoinPath(xdg, "git"), "config"), sys), file);
   if (!home.empty()) file = ExcludesFileIn(ContentOfPath(JoinPath(home, ".gitconfig"), sys), file);
   file = ExcludesFileIn(ContentOfPath(localConfig, sys), file);
-  if (file.empty()) return xdg.empty() ? std::string() : JoinPath(xdg, "git/ignore");
+  if (file.empty()) return xdg.empty() ? std::string() : JoinPath(JoinPath(xdg, "git"), "ignore");
   if (file.starts_with("~/") && !home.empty()) return JoinPath(home, file.substr(2));
   return file;
 }
@@ -178,7 +178,7 @@ IgnoreRules ExcludeRules(int top, const std::string& shown, SystemCalls& sys) {
     rules.AddGlobal(IgnoreList(text, "", kIgnoreFileCase, user));
   }
   if (!common.empty()) {
-    const std::string exclude = JoinPath(common, "info/exclude");
+    const std::string exclude = JoinPath(JoinPath(common, "info"), "exclude");
     if (const std::string text = ContentOfPath(exclude, sys); !text.empty()) {
       rules.AddGlobal(IgnoreList(text, "", kIgnoreFileCase, exclude));
     }

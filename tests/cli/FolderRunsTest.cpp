@@ -57,7 +57,7 @@ class ScopedEnvironment {
 };
 
 // Every file below `root`, by its path below it ("/" between names), with its bytes.
-std::map<std::string, std::string> Contents(const std::filesystem::path& root) {
+[[maybe_unused]] std::map<std::string, std::string> Contents(const std::filesystem::path& root) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
@@ -65,6 +65,16 @@ std::map<std::string, std::string> Contents(const std::filesystem::path& root) {
         *ReadFile(testing::Utf8Of(entry.path()));
   }
   return contents;
+}
+
+// `path` with "/" between names, as the JSON output escapes it (each "\\"
+// doubled) or not.
+std::string Slashed(std::string path) {
+#ifdef _WIN32
+  for (std::size_t at = path.find("\\\\"); at != std::string::npos; at = path.find("\\\\", at)) path.erase(at, 1);
+  for (char& c : path) c = c == '\\' ? '/' : c;
+#endif
+  return path;
 }
 
 // The files a preview would write, by their paths below `root`.
@@ -75,14 +85,8 @@ std::set<std::string> Taken(const CliResult& r, const std::string& root) {
     const std::size_t end = r.out.find('"', at + mark.size());
     const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
     if (line.find("\"status\":\"would-write\"") == std::string::npos) continue;
-    std::string path = r.out.substr(at + mark.size(), end - at - mark.size());
-    path = path.substr(root.size() + 1);
-#ifdef _WIN32
-    for (std::size_t slash = path.find("\\\\"); slash != std::string::npos; slash = path.find("\\\\")) {
-      path.replace(slash, 2, "/");
-    }
-#endif
-    taken.insert(path);
+    const std::string path = Slashed(r.out.substr(at + mark.size(), end - at - mark.size()));
+    taken.insert(path.substr(Slashed(root).size() + 1));
   }
   return taken;
 }
