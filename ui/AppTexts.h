@@ -26,6 +26,10 @@ inline constexpr std::string_view kLeftOutLink = "链接";
 inline constexpr std::string_view kLeftOutNotRegular = "非普通文件";
 inline constexpr std::string_view kLeftOutBackup = "备份文件";
 inline constexpr std::string_view kLeftOutNotText = "非文本文件";
+// Asked by 开始转换 when rows are "OK" already, under the clear question's
+// caption, with the count between the two parts.
+inline constexpr std::string_view kRerunQuestionStart = "列表中有 ";
+inline constexpr std::string_view kRerunQuestionEnd = " 个文件已转换过（OK），再转换一次会在结果上再替换。要全部再转换一次吗？";
 // Asked by Esc or closing the window during a run, under the clear
 // question's caption.
 inline constexpr std::string_view kStopQuestion = "正在转换，要停止吗？";

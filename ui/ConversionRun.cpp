@@ -150,6 +150,10 @@ ConversionRun::ConversionRun(FileListControl& list, UserDialogs& dialogs, RunVie
 
 ConversionRun::~ConversionRun() = default;
 
+std::string RerunQuestion(std::size_t filesDone) {
+  return std::string(kRerunQuestionStart) + std::to_string(filesDone) + std::string(kRerunQuestionEnd);
+}
+
 void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys, unsigned jobs) {
   if (Running()) return;
   if (list_.Rows().Count() < 1) {
@@ -162,6 +166,13 @@ void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, 
   settings.search = EncodeUserText(page, typed.search, TypedField::TypedSearch);
   settings.replacement = EncodeUserText(page, typed.replacement, TypedField::TypedReplacement);
   settings.format = FormatAt(typed.formatIndex);
+  // A second run over a file replaces in what the first one wrote
+  // (公司→新公司 makes 新新公司): asked, not done silently.
+  std::size_t done = 0;
+  for (std::size_t row = 0; row < list_.Rows().Count(); ++row) {
+    done += list_.Rows().Status(row) == RowStatus::StatusDone ? 1 : 0;
+  }
+  if (done > 0 && !dialogs_.Question(RerunQuestion(done), kClearQuestionCaption)) return;
   if (jobs == 0) jobs = DefaultJobs();
   StartRows([page, settings = std::move(settings), &sys, jobs](const std::vector<std::string>& paths,
                                                                const RowsProgress& progress,

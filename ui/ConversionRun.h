@@ -61,6 +61,8 @@ class RunView {
 
 // The notice after a stop: how many files were converted.
 std::string StoppedNotice(std::size_t filesDone);
+// Asked by 开始转换 when rows are "OK" already: whether to run them again.
+std::string RerunQuestion(std::size_t filesDone);
 
 class ConversionRun {
  public:
@@ -78,7 +80,8 @@ class ConversionRun {
 
   // 开始转换: with no rows, the notice "请导入文件"; otherwise the typed
   // texts in the code page (a character it lacks throws Failure before any
-  // file is touched) and a run over every row in order, files prepared on
+  // file is touched), where rows are "OK" already RerunQuestion (否: no
+  // run), and a run over every row in order, files prepared on
   // `jobs` threads (one per processor unless given) and put in place in
   // list order. Returns at once. Ignored while a run goes on.
   void Start(const AnsiCodePage& page, const TypedSettings& typed, SystemCalls& sys = SystemCalls::Real(),

@@ -3,9 +3,11 @@
 // handed to it exactly so, and a status.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace quennow {
@@ -28,9 +30,17 @@ class FileRows {
 
   // Grows the list's storage so that the next Append cannot fail.
   void MakeRoomForOne();
-  // Appends one row with the status StatusWaiting. Either the row goes in
-  // whole or, when memory runs out, the list stays as it was.
-  void Append(std::string path);
+  // What tells the file at `path` from others (FileIdentity.h; the path's
+  // own text for a file that cannot be looked at), when no row holds that
+  // file yet, however named; nothing when one does. A file listed twice
+  // would be replaced twice.
+  std::optional<std::string> NewFileIdentity(const std::string& path) const;
+  // Appends one row with the status StatusWaiting; `identity` is
+  // NewFileIdentity's. Either the row goes in whole or, when memory runs
+  // out, the list stays as it was.
+  void Append(std::string path, std::string identity);
+  // Both at once: false, and nothing added, when a row holds the file.
+  bool Append(std::string path);
   void Remove(std::size_t row);
   void Clear();
   void MarkDone(std::size_t row) { statuses_[row] = RowStatus::StatusDone; }
@@ -50,6 +60,8 @@ class FileRows {
   // the engine a contiguous list without copying 10,000 strings.
   std::vector<std::string> paths_;
   std::vector<RowStatus> statuses_;
+  std::vector<std::string> identities_;
+  std::unordered_set<std::string> held_;  // identities_, for lookups
   static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
   std::size_t progressRow_ = kNoRow;
   int progressPercent_ = 0;

@@ -22,7 +22,8 @@ class FileListControl {
 
   virtual const FileRows& Rows() const = 0;
   // Appends one row: the path as given, status "待命"; neither selected nor
-  // scrolled into view. No check of any kind.
+  // scrolled into view. Nothing when a row holds the same file already,
+  // however named (FileRows::NewFileIdentity); no other check of any kind.
   virtual void AddFileRow(std::string path) = 0;
   // Removes one row; the rows after it move up.
   virtual void RemoveRow(std::size_t position) = 0;

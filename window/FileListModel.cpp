@@ -41,10 +41,12 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
 void FileListModel::Append(std::string path) {
   // Room is made before the views hear of the row, so that running out of
   // memory leaves the model as it was instead of half-announced.
+  std::optional<std::string> identity = rows_.NewFileIdentity(path);
+  if (!identity) return;  // the file is listed already
   rows_.MakeRoomForOne();
   const int row = rowCount();
   beginInsertRows(QModelIndex(), row, row);
-  rows_.Append(std::move(path));
+  rows_.Append(std::move(path), std::move(*identity));
   endInsertRows();
 }
 

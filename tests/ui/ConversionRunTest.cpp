@@ -163,12 +163,12 @@ struct RunHarness {
 
 TEST(ConversionRunTest, ConvertsEveryRowInListOrderAndSaysSoAtTheEnd) {
   SlowEngine engine;
-  RunHarness harness({"c.txt", "a.txt", "b.txt", "a.txt"});
+  RunHarness harness({"c.txt", "a.txt", "b.txt", "d.txt"});
 
   harness.run.StartWith(engine.Conversion());
   ASSERT_TRUE(harness.RunToEnd());
 
-  EXPECT_EQ(engine.Finished(), (Strings{"c.txt", "a.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(engine.Finished(), (Strings{"c.txt", "a.txt", "b.txt", "d.txt"}));
   EXPECT_EQ(harness.list.Statuses(), Strings(4, "OK"));
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(kRunFinishedNotice)});
   EXPECT_EQ(harness.view.states, (std::vector<bool>{true, false}));
@@ -443,6 +443,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RealRunCase{"Gbk", 1, "\xE4\xB8\xAD\xE5\x9B\xBD", "\xCE\xC4\xB9\xFA"},     // UTF-8 -> GBK
                       RealRunCase{"Utf8", 2, "\xD6\xD0\xB9\xFA", "\xE6\x96\x87\xE5\x9B\xBD"}),  // GBK -> UTF-8
     [](const auto& info) { return std::string(info.param.name); });
+
+// 开始转换 again over rows done would replace in what the first run wrote:
+// asked first; 否 runs nothing, 是 runs every row again.
+TEST(RealEngineRunTest, ASecondStartOverRowsDoneAsksFirst) {
+  TempDir folder;
+  const std::string gbk = "\xB9\xAB\xCB\xBE";  // 公司
+  const std::string replaced = "\xD0\xC2\xB9\xAB\xCB\xBE";  // 新公司
+  for (const char* name : {"a.txt", "b.txt"}) WriteFile(folder / name, gbk);
+  RunHarness harness({folder / "a.txt", folder / "b.txt"});
+  harness.run.Start(Gbk(), {u"公司", u"新公司", 0});
+  ASSERT_TRUE(harness.RunToEnd());
+  WriteFile(folder / "c.txt", gbk);
+  harness.list.AddFileRow(folder / "c.txt");
+  harness.dialogs.calls.clear();
+
+  harness.dialogs.answers.push_back(false);
+  harness.run.Start(Gbk(), {u"公司", u"新公司", 0});
+  EXPECT_FALSE(harness.run.Running());
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Question(RerunQuestion(2), kClearQuestionCaption)});
+  for (const char* name : {"a.txt", "b.txt"}) EXPECT_EQ(ReadFile(folder / name), replaced) << name;
+  EXPECT_EQ(ReadFile(folder / "c.txt"), gbk);
+
+  harness.dialogs.answers.push_back(true);
+  harness.run.Start(Gbk(), {u"公司", u"新公司", 0});
+  ASSERT_TRUE(harness.RunToEnd());
+  EXPECT_EQ(ReadFile(folder / "a.txt"), "\xD0\xC2" + replaced);
+  EXPECT_EQ(ReadFile(folder / "c.txt"), replaced);
+  EXPECT_EQ(harness.list.Statuses(), Strings(3, "OK"));
+}
 
 // Files prepared on several threads are still put in place in list order:
 // the first failure ends the run, and every later file stays as it was, with

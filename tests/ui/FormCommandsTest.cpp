@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "AppTexts.h"
 #include "FakeList.h"
 #include "ScriptedDialogs.h"
+#include "TempDir.h"
 
 namespace quennow::testing {
 namespace {
 
 using Paths = std::vector<std::string>;
+using testing::TempDir;
+using testing::WriteFile;
 
 const DialogCall kClear = Question(kClearQuestion, kClearQuestionCaption);
 const DialogCall kNothingSelected = Notice(kNothingSelectedNotice);
@@ -64,8 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"DeleteMiddle", {"A", "B", "C", "D"}, 1, Command::Delete, {}, {}, {"A", "C", "D"}, 1, {}},
         ListCase{"DeleteLastSelectsNewLast", {"A", "B", "C"}, 2, Command::Delete, {}, {}, {"A", "B"}, 1, {}},
         ListCase{"DeleteOnlyRow", {"A"}, 0, Command::Delete, {}, {}, {}, -1, {}},
-        ListCase{"DeleteDuplicateRemovesOnlyTheSelectedOne", {"A", "A", "A"}, 1, Command::Delete, {}, {},
-                 {"A", "A"}, 1, {}},
         ListCase{"DeleteNothingSelected", {"A", "B"}, -1, Command::Delete, {}, {}, {"A", "B"}, -1, {kNothingSelected}},
         ListCase{"DeleteOnEmptyList", {}, -1, Command::Delete, {}, {}, {}, -1, {kNothingSelected}},
         ListCase{"ClearAnsweredYes", {"A", "B", "C"}, 1, Command::Clear, true, {}, {}, -1, {kClear}},
@@ -75,10 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ImportOne", {"A"}, 0, Command::Import, {}, Paths{"/d/x.txt"}, {"A", "/d/x.txt"}, 0, {kImportDialog}},
         ListCase{"ImportThreeInDialogOrder", {"A"}, -1, Command::Import, {}, Paths{"/d/c.txt", "/d/a.txt", "/d/b.txt"},
                  {"A", "/d/c.txt", "/d/a.txt", "/d/b.txt"}, -1, {kImportDialog}},
-        ListCase{"ImportAlreadyListedAddsASecondRow", {"/d/x.txt"}, -1, Command::Import, {}, Paths{"/d/x.txt"},
-                 {"/d/x.txt", "/d/x.txt"}, -1, {kImportDialog}},
+        // a second row would have the file replaced twice in one run
+        ListCase{"ImportAlreadyListedAddsNoSecondRow", {"/d/x.txt"}, -1, Command::Import, {}, Paths{"/d/x.txt"},
+                 {"/d/x.txt"}, -1, {kImportDialog}},
         ListCase{"ImportConfirmedWithNoFiles", {"A"}, -1, Command::Import, {}, Paths{}, {"A"}, -1, {kImportDialog}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However a file is named, it is listed once; a row removed frees its file.
+TEST(FileRowsTest, AFileIsListedOnceHoweverItIsNamed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "d" / "sub");
+  WriteFile(dir / "d/x.txt", "x");
+  std::filesystem::create_hard_link(dir.Path() / "d" / "x.txt", dir.Path() / "d" / "linked.txt");
+  FakeList list;
+  for (const char* name : {"d/x.txt", "d/sub/../x.txt", "d/./x.txt", "d/linked.txt", "d/missing.txt",
+                           "d/missing.txt", "d/other-missing.txt"}) {
+    list.AddFileRow(dir / name);
+  }
+  EXPECT_EQ(list.AllPaths(), (Paths{dir / "d/x.txt", dir / "d/missing.txt", dir / "d/other-missing.txt"}));
+  list.RemoveRow(0);
+  list.AddFileRow(dir / "d/linked.txt");
+  EXPECT_EQ(list.AllPaths(), (Paths{dir / "d/missing.txt", dir / "d/other-missing.txt", dir / "d/linked.txt"}));
+  list.RemoveAllRows();
+  list.AddFileRow(dir / "d/missing.txt");
+  EXPECT_EQ(list.AllPaths(), (Paths{dir / "d/missing.txt"}));
+}
 
 }  // namespace
 }  // namespace quennow::testing

@@ -226,8 +226,9 @@ TEST(Form1Test, TabWalksTheControlsInTheirOrder) {
 
 TEST(Form1Test, CommandLineFilesAreRowsInOrder) {
   Win32Form harness(L"\"C:\\Program Files\\Quennow.exe\" a.txt \"C:\\My Files\\b.txt\" \"\" ก.txt a.txt");
-  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"a.txt", L"C:\\My Files\\b.txt", L"ก.txt", L"a.txt"}));
-  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(4, L"待命"));
+  // a.txt named twice is one row
+  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"a.txt", L"C:\\My Files\\b.txt", L"ก.txt"}));
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>(3, L"待命"));
   EXPECT_EQ(harness.Selected(), -1);
   EXPECT_TRUE(harness.dialogs.calls.empty());
 }

@@ -26,10 +26,11 @@ TEST(WindowProgramTest, WithoutADisplayExplainsAndExitsWithOne) {
   EXPECT_TRUE(err.contains(QStringLiteral("quennow-cli"))) << err.toStdString();
 }
 
+// A file named twice is one row: a run would replace in it twice.
 TEST(CommandLineRowsTest, EachFileIsARowWaitingInOrder) {
-  const char* argv[] = {"quennow", "b.txt", "", "-style", "b.txt"};
-  FormHarness harness(CommandLineFiles(5, argv));
-  EXPECT_EQ(harness.Paths(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("-style"), QStringLiteral("b.txt")}));
+  const char* argv[] = {"quennow", "b.txt", "", "-style", "b.txt", "a.txt"};
+  FormHarness harness(CommandLineFiles(6, argv));
+  EXPECT_EQ(harness.Paths(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("-style"), QStringLiteral("a.txt")}));
   EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("待命"), QStringLiteral("待命"), QStringLiteral("待命")}));
   EXPECT_EQ(harness.Selected(), -1);
   EXPECT_TRUE(harness.dialogs.calls.empty());
