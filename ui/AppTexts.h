@@ -49,5 +49,7 @@ inline constexpr std::string_view kPathColumn = "文件路径";
 inline constexpr std::string_view kStatusColumn = "状态";
 // The export formats, in the order of their ExportFormat values.
 inline constexpr std::string_view kExportFormatItems[] = {"原有格式", "全部导出GBK", "全部导出UTF-8"};
+// The second item's start, before the name of a code page other than 936.
+inline constexpr std::string_view kExportFormatPrefix = "全部导出";
 
 }  // namespace quennow

@@ -6,6 +6,20 @@
 
 namespace quennow {
 
+std::string ExportFormatItem(std::size_t index, int codePage) {
+  if (index != 1) return std::string(kExportFormatItems[index]);
+  std::string name;
+  switch (codePage) {
+    case 936: return std::string(kExportFormatItems[index]);
+    case 54936: name = "GB18030"; break;
+    case 950: name = "BIG5"; break;
+    case 932: name = "Shift_JIS"; break;
+    case 949: name = "EUC-KR"; break;
+    default: name = "CP" + std::to_string(codePage); break;
+  }
+  return std::string(kExportFormatPrefix) + name;
+}
+
 void ImportFiles(FileListControl& list, UserDialogs& dialogs) {
   const auto chosen = dialogs.ChooseFiles(kImportChoice);
   if (!chosen) return;

@@ -49,6 +49,12 @@ struct TypedSettings {
   int formatIndex = 0;         // ComboBox1's selected position
 };
 
+// The format box's item at `index` (an ExportFormat value) for a run in
+// `codePage`: kExportFormatItems, with the code page's own name in the
+// second item (全部导出GB18030 under 54936, 全部导出BIG5 under 950), so that
+// the box says what a run will write.
+std::string ExportFormatItem(std::size_t index, int codePage);
+
 // The import button: the files chosen in the dialog appended in the dialog's
 // order; nothing changes on cancel.
 void ImportFiles(FileListControl& list, UserDialogs& dialogs);

@@ -150,8 +150,8 @@ void TForm1::BuildControls() {
   ComboBox1 = Control(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, IdComboBox1, 67, 272, 119,
                       kComboDroppedHeight);
   // The item positions are the ExportFormat values.
-  for (const std::string_view item : kExportFormatItems) {
-    ::SendMessageW(ComboBox1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+  for (std::size_t item = 0; item < std::size(kExportFormatItems); ++item) {
+    ::SendMessageW(ComboBox1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(ExportFormatItem(item, page_.Number())).c_str()));
   }
   ::SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, Scaled(kComboItemHeight));
   ::SendMessageW(ComboBox1, CB_SETCURSEL, 0, 0);

@@ -114,7 +114,9 @@ void TForm1::BuildControls() {
   Label1.setText(FromUtf8(kFormatLabel));
   Place(ComboBox1, "ComboBox1", 67, 272, 119, 21);
   // The item positions are the ExportFormat values.
-  for (const std::string_view item : kExportFormatItems) ComboBox1.addItem(FromUtf8(item));
+  for (std::size_t item = 0; item < std::size(kExportFormatItems); ++item) {
+    ComboBox1.addItem(FromUtf8(ExportFormatItem(item, page_.Number())));
+  }
   ComboBox1.setCurrentIndex(static_cast<int>(ExportFormat::ExportKeep));
 
   Place(Button6, "Button6", 191, 271, 54, 26);

@@ -130,6 +130,34 @@ TEST(TForm1Test, ExportChoiceOffersThreeFormatsWithTheFirstSelected) {
   EXPECT_EQ(combo.currentIndex(), 0);
 }
 
+// Under another code page the box names the one a run will write.
+TEST(TForm1Test, ExportChoiceNamesTheCodePageOfTheRun) {
+  for (const auto& [page, text] : {std::pair{54936, "全部导出GB18030"}, std::pair{950, "全部导出BIG5"}}) {
+    ScriptedDialogs dialogs;
+    SystemCalls& sys = SystemCalls::Real();
+    const AnsiCodePage opened = AnsiCodePage::Open(page);
+    TForm1 form(opened, dialogs, {}, QuietBanner(), sys);
+    const QComboBox& combo = *form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("原有格式"));
+    EXPECT_EQ(combo.itemText(1), QString::fromUtf8(text));
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("全部导出UTF-8"));
+  }
+}
+
+// The window as the program opens it: its files from the command line,
+// shown at once.
+TEST(TForm1Test, FocusStartsOnTheStartButtonWithFilesFromTheCommandLine) {
+  FormHarness harness({"a.txt", "b.txt"});
+  harness.form->show();
+  harness.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(harness.form.get()));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("m_delall"));
+}
+
 // Tab from the start button visits the controls in this order and wraps.
 TEST(TForm1Test, FocusStartsOnTheStartButtonAndTabFollowsTheTabOrder) {
   FormHarness harness;
