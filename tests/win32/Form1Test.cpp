@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,8 @@ bool PumpUntil(Condition done) {
 class Win32Form {
  public:
   // The window stays hidden: showing one costs seconds under Wine.
-  explicit Win32Form(const std::wstring& commandLine = L"Quennow.exe")
-      : form(Gbk(), dialogs, commandLine, kQuietBanner, sys) {}
+  explicit Win32Form(const std::wstring& commandLine = L"Quennow.exe", const AnsiCodePage& page = Gbk())
+      : form(page, dialogs, commandLine, kQuietBanner, sys) {}
 
   // 开始转换, then the window's messages until the run has ended (开始转换
   // is enabled again).
@@ -213,6 +214,19 @@ TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
     EXPECT_STREQ(item, items[i]);
   }
   EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
+// Under another code page the format box names the one a run will write.
+TEST(Form1Test, ExportChoiceNamesTheCodePageOfTheRun) {
+  // (Wine has no table for 54936; the Linux test covers it.)
+  for (const auto& [number, text] : {std::pair{950, L"全部导出BIG5"}, std::pair{932, L"全部导出Shift_JIS"}}) {
+    static std::map<int, AnsiCodePage> pages;
+    const AnsiCodePage& page = pages.try_emplace(number, AnsiCodePage::Open(number)).first->second;
+    Win32Form harness(L"Quennow.exe", page);
+    wchar_t item[32] = {};
+    ::SendMessageW(harness.Item(IdComboBox1), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, text);
+  }
 }
 
 TEST(Form1Test, TabWalksTheControlsInTheirOrder) {
