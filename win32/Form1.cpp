@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "AppTexts.h"
@@ -293,6 +294,13 @@ void TForm1::ShowRow(std::size_t row) { ListView_EnsureVisible(m_list, static_ca
 void TForm1::ShowRowCount() {
   // Neither scrolls nor moves the selection.
   ListView_SetItemCountEx(m_list, static_cast<int>(rows_.Count()), LVSICF_NOSCROLL);
+  // Once a vertical scroll bar takes its room, the two columns no longer
+  // fit and a horizontal one would follow: the path column gives way.
+  RECT client{};
+  ::GetClientRect(m_list, &client);
+  const int fitting = client.right - ListView_GetColumnWidth(m_list, 1);
+  const int path = std::min(Scaled(kPathColumnWidth), fitting);
+  if (path > 0 && path != ListView_GetColumnWidth(m_list, 0)) ListView_SetColumnWidth(m_list, 0, path);
 }
 
 int TForm1::SelectedPosition() const { return ListView_GetNextItem(m_list, -1, LVNI_SELECTED); }

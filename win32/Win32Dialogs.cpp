@@ -15,15 +15,33 @@ namespace {
 // terminators. A choice that does not fit fails the dialog, like a cancel.
 constexpr std::size_t kChoiceBufferLength = 65'519 + 2;
 
+// Gives the focus back, once a box has closed, to the control that had it:
+// the owner is enabled again but no control of it has the focus, and typed
+// keys would go nowhere.
+class FocusKept {
+ public:
+  FocusKept() : control_(::GetFocus()) {}
+  ~FocusKept() {
+    if (control_ != nullptr && ::IsWindow(control_) && ::IsWindowEnabled(control_)) ::SetFocus(control_);
+  }
+  FocusKept(const FocusKept&) = delete;
+  FocusKept& operator=(const FocusKept&) = delete;
+
+ private:
+  HWND control_;
+};
+
 }  // namespace
 
 void Win32Dialogs::Notice(std::string_view text) {
   // Owned by the main window, which it disables while it is up and which is
   // active again once it closes: the next click reaches it.
+  const FocusKept focus;
   ::MessageBoxW(owner_, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | Modality());
 }
 
 void Win32Dialogs::Error(std::string_view text) {
+  const FocusKept focus;
   ::MessageBoxW(owner_, Wide(text).c_str(), Wide(kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | Modality());
 }
 
@@ -34,10 +52,12 @@ UINT Win32Dialogs::Modality() const {
 }
 
 bool Win32Dialogs::Question(std::string_view text, std::string_view caption) {
+  const FocusKept focus;
   return ::MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 std::optional<std::vector<std::string>> Win32Dialogs::ChooseFiles(const FileChoice& choice) {
+  const FocusKept focus;
   std::vector<wchar_t> buffer(kChoiceBufferLength, L'\0');
   lastChoice_.copy(buffer.data(), std::min(lastChoice_.size(), kChoiceBufferLength - 2));
   const std::wstring title = Wide(choice.title);

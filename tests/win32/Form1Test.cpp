@@ -216,6 +216,24 @@ TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
   EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
 }
 
+// A long list's vertical scroll bar takes room from the path column, never
+// adds a horizontal one.
+TEST(Form1Test, TheColumnsFitBesideTheVerticalScrollBar) {
+  Win32Form harness;
+  const HWND list = harness.Item(IdList);
+  const int pathWidth = ListView_GetColumnWidth(list, 0);
+  for (int i = 0; i < 40; ++i) harness.form.AddFileRow("f" + std::to_string(i) + ".txt");
+  RECT client{};
+  ::GetClientRect(list, &client);
+  EXPECT_LE(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1), client.right);
+  EXPECT_LT(ListView_GetColumnWidth(list, 0), pathWidth);
+  EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
+  harness.dialogs.answers.push_back(true);
+  harness.Click(IdDelAll);
+  ASSERT_EQ(harness.Column(0).size(), 0u);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), pathWidth);
+}
+
 // Under another code page the format box names the one a run will write.
 TEST(Form1Test, ExportChoiceNamesTheCodePageOfTheRun) {
   // (Wine has no table for 54936; the Linux test covers it.)
