@@ -137,6 +137,11 @@ std::vector<RunFile> FilesOfRun(const CliOptions& options, const std::vector<std
   std::vector<std::string> named = ExpandWildcards(options.files, options.recursive);
   named.insert(named.end(), listed.begin(), listed.end());
   for (const std::string& given : named) {
+    if (IsUnmatchedPattern(given)) {
+      // The system would call the name invalid; the user asked for files.
+      files.push_back({given, false, CannotOpenText(given, ENOENT, sys)});
+      continue;
+    }
     if (!IsFolder(given)) {
       files.push_back({given, false, {}});
       continue;

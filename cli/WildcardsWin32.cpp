@@ -49,11 +49,14 @@ std::optional<std::vector<std::string>> Matches(const std::string& pattern, bool
 
 }  // namespace
 
+bool IsUnmatchedPattern(const std::string& file) {
+  return file.find_first_of("*?", LastPartAt(file)) != std::string::npos;
+}
+
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files, bool withFolders) {
   std::vector<std::string> expanded;
   for (const std::string& given : files) {
-    const bool pattern = given.find_first_of("*?", LastPartAt(given)) != std::string::npos;
-    const auto matches = pattern ? Matches(given, withFolders) : std::nullopt;
+    const auto matches = IsUnmatchedPattern(given) ? Matches(given, withFolders) : std::nullopt;
     if (matches) {
       expanded.insert(expanded.end(), matches->begin(), matches->end());
     } else {

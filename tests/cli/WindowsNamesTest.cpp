@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "CliInProcess.h"
+#include "FailureText.h"
 #include "TempDir.h"
 
 namespace quennow::testing {
@@ -66,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         // with -R a matching folder is walked, its files joined by "\"
         PatternCase{"RecursiveWalksMatchingFolders", {"-R", "D\\s*"}, "WOULD\tD\\sub\\c.txt" + kWould, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pattern that matched nothing is a file not found, not an invalid name.
+TEST(WildcardTest, APatternMatchingNothingIsAFileNotFound) {
+  Tree tree;
+  const CliResult r = Cli({"-f", "a", tree / "d\\*.doc", tree / "d\\a.txt"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (tree / "d\\*.doc") + "\". " + ErrorReason(ENOENT) + "\n");
+  EXPECT_EQ(r.out, "");
+}
 
 TEST(WindowsSeparatorTest, AWalkedFolderNamesItsFilesWithBackslashes) {
   Tree tree;
