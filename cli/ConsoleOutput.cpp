@@ -1,7 +1,9 @@
 #include "ConsoleOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "SystemErrorWin32.h"
 #include "Wtf8.h"
 
 namespace quennow {
@@ -59,6 +61,9 @@ bool ConsoleOutput::Drain() {
       DWORD written = 0;
       const DWORD want = static_cast<DWORD>(std::min<std::size_t>(pending_.size() - done, 1u << 30));
       if (!::WriteFile(handle_, pending_.data() + done, want, &written, nullptr) || written == 0) {
+        // The reason goes with the failure, as write() leaves it in errno
+        // (a pipe closed by `head`, a full disk).
+        errno = ErrorNumberFromWin32(::GetLastError());
         failed_ = true;
         break;
       }
@@ -84,6 +89,7 @@ bool ConsoleOutput::Drain() {
     DWORD written = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16 * 1024));
     if (!::WriteConsoleW(handle_, wide.data() + done, want, &written, nullptr) || written == 0) {
+      errno = ErrorNumberFromWin32(::GetLastError());
       failed_ = true;
       break;
     }

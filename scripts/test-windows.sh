@@ -62,6 +62,11 @@ status=0
 wine 60 "$cli" none.txt >out 2>err || status=$?
 [ "$status" = 1 ] || fail "missing file: exit $status"
 grep -q '^quennow-cli: Cannot open file "Z:\\.*\\none.txt"\. ' err || fail "missing file: $(cat err)"
+# Output cut short by a closed pipe says why, as on Linux.
+for i in $(seq 1 300); do printf 'a\r\n' >"many$i.txt"; done
+wine 60 "$cli" -n 'many*.txt' 2>err | head -1 >/dev/null
+grep -q '^quennow-cli: Cannot write standard output\. .' err || fail "closed pipe: $(cat err)"
+rm -f many*.txt
 status=0
 wine 60 "$cli" -e nonsense a.txt >out 2>err || status=$?
 [ "$status" = 2 ] || fail "usage error: exit $status"
