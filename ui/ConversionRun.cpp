@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ConvertAll.h"
 #include "ParallelRun.h"
 #include "ErrorGuard.h"
+#include "FailureText.h"
 #include "UserText.h"
 
 namespace quennow {
@@ -30,11 +32,13 @@ ExportFormat FormatAt(int index) {
 
 // What the run's thread has reported, as the window's thread takes it.
 struct RunReport {
-  std::size_t filesDone = 0;
-  int percent = -1;  // of the file after the last one done; -1: none shown
+  std::size_t filesDone = 0;  // rows ended, done or failed
+  std::vector<std::pair<std::size_t, std::string>> failures;  // rows failed, with the reason shown
+  bool failurePending = false;  // the last failure waits for GoOnQuestion's answer
+  int percent = -1;  // of the file after the last one ended; -1: none shown
   bool ended = false;
   bool stopped = false;  // ended by a stop, with files left
-  std::exception_ptr failure;
+  std::exception_ptr failure;  // one that was no file's own
 };
 
 // Whole per cent of a file; none for a file done in one piece.
@@ -45,8 +49,19 @@ int PercentOf(std::uint64_t done, std::uint64_t total) {
 
 }  // namespace
 
-std::string StoppedNotice(std::size_t filesDone) {
-  return "已停止，已转换替换 " + std::to_string(filesDone) + " 个文件";
+std::string StoppedNotice(std::size_t filesDone, std::size_t filesFailed) {
+  std::string notice = "已停止，已转换替换 " + std::to_string(filesDone) + " 个文件";
+  if (filesFailed > 0) notice += "，失败 " + std::to_string(filesFailed) + " 个";
+  return notice;
+}
+
+std::string FailedFilesNotice(std::size_t filesDone, std::size_t filesFailed) {
+  return "已转换替换 " + std::to_string(filesDone) + " 个文件，失败 " + std::to_string(filesFailed) +
+         " 个（状态为“失败”的行，鼠标停在上面或双击可看原因）";
+}
+
+std::string GoOnQuestion(const std::string& reason) {
+  return reason + "\n\n要继续转换其余的文件吗？（是：继续；否：停止）";
 }
 
 struct ConversionRun::Worker {
@@ -55,6 +70,16 @@ struct ConversionRun::Worker {
   ~Worker() {
     Pause(false, true);
     thread.join();
+  }
+
+  // The user's answer to GoOnQuestion.
+  void Answer(bool goOn) {
+    {
+      const std::lock_guard lock(mutex);
+      answer = goOn;
+      report.failurePending = false;
+    }
+    resumed.notify_all();
   }
 
   // While the window asks whether to stop, no further file is put in place;
@@ -98,6 +123,25 @@ struct ConversionRun::Worker {
             resumed.wait(lock, [&] { return !paused || stop; });
             last.stopped = stop;
             return !last.stopped;
+          },
+          [&](std::size_t row, std::exception_ptr failure) {
+            const bool more = row + 1 < paths.size();
+            std::string reason = FailedRowReason(UserMessageOf(failure));
+            Report([&](RunReport& report) {
+              report.filesDone = row + 1;
+              report.percent = -1;
+              report.failures.emplace_back(row, std::move(reason));
+              report.failurePending = more;
+              return true;
+            });
+            if (!more) return false;
+            // The next file waits for the answer.
+            std::unique_lock lock(mutex);
+            resumed.wait(lock, [&] { return answer.has_value() || stop; });
+            const bool goOn = answer.value_or(false) && !stop;
+            answer.reset();
+            last.stopped = !goOn;
+            return goOn;
           });
     } catch (...) {
       last.failure = std::current_exception();
@@ -137,6 +181,7 @@ struct ConversionRun::Worker {
   std::mutex mutex;
   std::condition_variable resumed;
   bool paused = false;  // guarded by mutex
+  std::optional<bool> answer;  // guarded by mutex: GoOnQuestion's, until taken
   RunReport report;     // guarded by mutex
 #ifndef _WIN32
   const locale_t startLocale = ::uselocale(static_cast<locale_t>(0));
@@ -176,12 +221,11 @@ void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, 
   if (jobs == 0) jobs = DefaultJobs();
   StartRows([page, settings = std::move(settings), &sys, jobs](const std::vector<std::string>& paths,
                                                                const RowsProgress& progress,
-                                                               const RowFinished& finished) {
+                                                               const RowFinished& finished, const RowFailed& failed) {
     RunFilesInOrder(
         page, paths, settings, RunMode::Convert, jobs,
         [&](std::size_t row, const RowResult& result) {
-          if (result.failure) std::rethrow_exception(result.failure);
-          return finished(row);
+          return result.failure ? failed(row, result.failure) : finished(row);
         },
         sys, progress);
   });
@@ -189,9 +233,14 @@ void ConversionRun::Start(const AnsiCodePage& page, const TypedSettings& typed, 
 
 void ConversionRun::StartWith(FileConversion convert) {
   StartRows([convert = std::move(convert)](const std::vector<std::string>& paths, const RowsProgress& progress,
-                                           const RowFinished& finished) {
+                                           const RowFinished& finished, const RowFailed& failed) {
     for (std::size_t row = 0; row < paths.size(); ++row) {
-      convert(paths[row], [&](std::uint64_t done, std::uint64_t total) { progress(row, done, total); });
+      try {
+        convert(paths[row], [&](std::uint64_t done, std::uint64_t total) { progress(row, done, total); });
+      } catch (...) {
+        if (!failed(row, std::current_exception())) return;
+        continue;
+      }
       if (!finished(row)) return;
     }
   });
@@ -201,6 +250,7 @@ void ConversionRun::StartRows(RowsConversion convert) {
   if (Running()) return;
   const auto paths = list_.Rows().Paths();
   rowsMarked_ = 0;
+  failuresMarked_ = 0;
   rowShown_ = 0;
   percentShown_ = -1;
   // The run works on its own copy of the paths, taken now.
@@ -228,7 +278,13 @@ bool ConversionRun::AskToStop() {
 void ConversionRun::Deliver() {
   if (!worker_) return;
   const RunReport report = worker_->Take();
-  for (; rowsMarked_ < report.filesDone; ++rowsMarked_) list_.MarkDone(rowsMarked_);
+  for (; rowsMarked_ < report.filesDone; ++rowsMarked_) {
+    if (failuresMarked_ < report.failures.size() && report.failures[failuresMarked_].first == rowsMarked_) {
+      list_.MarkFailed(rowsMarked_, report.failures[failuresMarked_++].second);
+    } else {
+      list_.MarkDone(rowsMarked_);
+    }
+  }
   const std::size_t count = worker_->paths.size();
   if (report.filesDone != rowShown_ || report.percent != percentShown_) {
     if (percentShown_ >= 0) list_.ShowProgress(rowShown_, -1);
@@ -240,6 +296,15 @@ void ConversionRun::Deliver() {
     }
     view_.RunProgress(report.filesDone * 100 + static_cast<std::uint64_t>(report.percent < 0 ? 0 : report.percent),
                       count * 100);
+  }
+  if (report.failurePending && !asking_) {
+    // The run waits for the answer; Esc meanwhile asks nothing more.
+    asking_ = true;
+    const bool goOn = dialogs_.Question(GoOnQuestion(report.failures.back().second), kClearQuestionCaption);
+    asking_ = false;
+    worker_->Answer(goOn);
+    view_.PostDeliver();
+    return;
   }
   if (report.ended && !asking_) Finish();
 }
@@ -256,7 +321,15 @@ void ConversionRun::Finish() {
   // would; nothing here may keep the window from coming back to life.
   RunGuarded(dialogs_, [&] {
     if (report.failure) std::rethrow_exception(report.failure);
-    dialogs_.Notice(report.stopped ? StoppedNotice(report.filesDone) : std::string(kRunFinishedNotice));
+    const std::size_t failed = report.failures.size();
+    const std::size_t done = report.filesDone - failed;
+    if (report.stopped) {
+      dialogs_.Notice(StoppedNotice(done, failed));
+    } else if (failed > 0) {
+      dialogs_.Notice(FailedFilesNotice(done, failed));
+    } else {
+      dialogs_.Notice(kRunFinishedNotice);
+    }
   });
   view_.RunStateChanged(false);
 }

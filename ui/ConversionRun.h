@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,11 +34,14 @@ using FileConversion = std::function<void(const std::string& path, const FilePro
 using RowsProgress = std::function<void(std::size_t row, std::uint64_t done, std::uint64_t total)>;
 // Row `row` is done (its file in place); returns whether the run goes on.
 using RowFinished = std::function<bool(std::size_t row)>;
+// Row `row`'s file failed (its original left as it was); returns whether
+// the run goes on with the next row, as the user answers.
+using RowFailed = std::function<bool(std::size_t row, std::exception_ptr failure)>;
 // Converts a run's files, putting them in place in list order, calling
-// `finished` for each and ending early when it returns false; throws the
-// Failure that ends the run. Called on the run's thread.
-using RowsConversion =
-    std::function<void(const std::vector<std::string>& paths, const RowsProgress& progress, const RowFinished& finished)>;
+// `finished` or `failed` for each and ending early when it returns false;
+// throws only a failure that is no file's own. Called on the run's thread.
+using RowsConversion = std::function<void(const std::vector<std::string>& paths, const RowsProgress& progress,
+                                          const RowFinished& finished, const RowFailed& failed)>;
 
 // What a window does for a run besides showing its rows.
 class RunView {
@@ -59,8 +63,12 @@ class RunView {
   }
 };
 
-// The notice after a stop: how many files were converted.
-std::string StoppedNotice(std::size_t filesDone);
+// The notice after a stop: how many files were converted (and failed).
+std::string StoppedNotice(std::size_t filesDone, std::size_t filesFailed = 0);
+// The notice at the end of a run in which files failed.
+std::string FailedFilesNotice(std::size_t filesDone, std::size_t filesFailed);
+// Asked after a file failed, with more rows to go: 是 goes on, 否 stops.
+std::string GoOnQuestion(const std::string& reason);
 // Asked by 开始转换 when rows are "OK" already: whether to run them again.
 std::string RerunQuestion(std::size_t filesDone);
 
@@ -98,10 +106,12 @@ class ConversionRun {
   // True on Yes. Without a run nothing is asked and the answer is false.
   bool AskToStop();
 
-  // On the window's thread, after PostDeliver: rows done turn "OK", the
-  // current row shows its progress and is kept in view; once the run has
-  // ended, the notice "已转换替换完毕", the notice of a stop or the error box
-  // of the failure that ended it, then RunStateChanged(false).
+  // On the window's thread, after PostDeliver: rows done turn "OK", rows
+  // failed "失败" with their reasons, the current row shows its progress and
+  // is kept in view; after a failure with rows to go, GoOnQuestion (the run
+  // waits for the answer); once the run has ended, the notice "已转换替换完毕"
+  // (FailedFilesNotice when files failed), the notice of a stop or the error
+  // box of a failure that was no file's own, then RunStateChanged(false).
   void Deliver();
 
  private:
@@ -113,6 +123,7 @@ class ConversionRun {
   RunView& view_;
   std::unique_ptr<Worker> worker_;
   std::size_t rowsMarked_ = 0;
+  std::size_t failuresMarked_ = 0;
   std::size_t rowShown_ = 0;
   int percentShown_ = -1;
   bool asking_ = false;

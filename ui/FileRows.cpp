@@ -2,9 +2,36 @@
 
 #include "FileIdentity.h"
 
+#include <utility>
+
 namespace quennow {
 
-std::string_view StatusText(RowStatus status) { return status == RowStatus::StatusDone ? "OK" : "待命"; }
+std::string_view StatusText(RowStatus status) {
+  switch (status) {
+    case RowStatus::StatusDone: return "OK";
+    case RowStatus::StatusFailed: return "失败";
+    case RowStatus::StatusWaiting: break;
+  }
+  return "待命";
+}
+
+std::string FailedRowReason(const std::string& message) {
+  // By the engine's own openings of its failure texts.
+  static constexpr std::pair<std::string_view, std::string_view> kClauses[] = {
+      {"Cannot open file", "打不开文件"},      {"Cannot open folder", "打不开文件夹"},
+      {"Cannot create file", "无法写入文件"},  {"Stream write error", "无法写入文件"},
+      {"Stream read error", "读取文件出错"},   {"Cannot read file", "编码不明或不是文本"},
+      {"Cannot convert", "无法转换"},          {"Cannot restore", "无法还原"},
+  };
+  std::string_view clause = "转换失败";
+  for (const auto& [opening, words] : kClauses) {
+    if (message.starts_with(opening)) {
+      clause = words;
+      break;
+    }
+  }
+  return std::string(clause) + "：" + message;
+}
 
 std::string ProgressText(int percent) { return std::to_string(percent) + "%"; }
 
@@ -24,6 +51,7 @@ void FileRows::MakeRoomForOne() {
   if (paths_.size() == paths_.capacity()) paths_.reserve(paths_.size() * 2 + 16);
   statuses_.reserve(paths_.capacity());
   identities_.reserve(paths_.capacity());
+  reasons_.reserve(paths_.capacity());
 }
 
 std::optional<std::string> FileRows::NewFileIdentity(const std::string& path) const {
@@ -39,6 +67,7 @@ void FileRows::Append(std::string path, std::string identity) {
   paths_.push_back(std::move(path));
   statuses_.push_back(RowStatus::StatusWaiting);
   identities_.push_back(std::move(identity));
+  reasons_.emplace_back();
 }
 
 bool FileRows::Append(std::string path) {
@@ -54,6 +83,7 @@ void FileRows::Remove(std::size_t row) {
   paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(row));
   statuses_.erase(statuses_.begin() + static_cast<std::ptrdiff_t>(row));
   identities_.erase(identities_.begin() + static_cast<std::ptrdiff_t>(row));
+  reasons_.erase(reasons_.begin() + static_cast<std::ptrdiff_t>(row));
 }
 
 void FileRows::Clear() {
@@ -61,6 +91,7 @@ void FileRows::Clear() {
   paths_.clear();
   statuses_.clear();
   identities_.clear();
+  reasons_.clear();
   held_.clear();
 }
 

@@ -15,10 +15,16 @@ namespace quennow {
 enum class RowStatus : std::uint8_t {
   StatusWaiting,  // "待命": listed, not written by a run yet
   StatusDone,     // "OK": a run has written the file
+  StatusFailed,   // "失败": a run could not do the file; the row keeps the reason
 };
 
 // The status column's text (UTF-8).
 std::string_view StatusText(RowStatus status);
+
+// A failed file's reason as a row shows it: a clause in the user's words
+// (打不开文件, 无法写入文件, 编码不明, 无法转换, 不是文本文件, 转换失败), then the
+// system's exact text.
+std::string FailedRowReason(const std::string& message);
 
 // How far a run has come in one file, in whole per cent, as its status
 // column shows it while the file is being written ("37%").
@@ -43,7 +49,18 @@ class FileRows {
   bool Append(std::string path);
   void Remove(std::size_t row);
   void Clear();
-  void MarkDone(std::size_t row) { statuses_[row] = RowStatus::StatusDone; }
+  void MarkDone(std::size_t row) {
+    statuses_[row] = RowStatus::StatusDone;
+    reasons_[row].clear();
+  }
+  // `reason`: FailedRowReason's text, shown on the row's tooltip and on a
+  // double-click.
+  void MarkFailed(std::size_t row, std::string reason) {
+    statuses_[row] = RowStatus::StatusFailed;
+    reasons_[row] = std::move(reason);
+  }
+  // Why the row's file failed; empty unless it did.
+  const std::string& Reason(std::size_t row) const { return reasons_[row]; }
   // One row at a time may show a run's progress through its file in place
   // of its status; a percent below 0 takes it away again.
   void ShowProgress(std::size_t row, int percent);
@@ -61,6 +78,7 @@ class FileRows {
   std::vector<std::string> paths_;
   std::vector<RowStatus> statuses_;
   std::vector<std::string> identities_;
+  std::vector<std::string> reasons_;
   std::unordered_set<std::string> held_;  // identities_, for lookups
   static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
   std::size_t progressRow_ = kNoRow;

@@ -30,6 +30,9 @@ class FileListControl {
   virtual void RemoveAllRows() = 0;
   // Marks one row "OK" as a run finishes its file.
   virtual void MarkDone(std::size_t row) = 0;
+  // Marks one row "失败" with its reason (FailedRowReason) as a run fails on
+  // its file.
+  virtual void MarkFailed(std::size_t row, std::string reason) = 0;
   // Shows how far a run has come in the row's file ("37%") in its status
   // column; a percent below 0 shows its status again.
   virtual void ShowProgress(std::size_t row, int percent) = 0;

@@ -124,7 +124,8 @@ void TForm1::BuildControls() {
   m_list = Control(WC_LISTVIEWW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
                                          LVS_NOSORTHEADER | WS_TABSTOP,
                    WS_EX_CLIENTEDGE, IdList, 7, 29, 434, 240);
-  ListView_SetExtendedListViewStyle(m_list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // LVS_EX_INFOTIP: a failed row's reason is one hover away.
+  ListView_SetExtendedListViewStyle(m_list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   // Files dropped on the list come to it as WM_DROPFILES, which a list view
   // ignores: its procedure is wrapped to take them.
   if (!::SetWindowSubclass(m_list, &TForm1::ListProc, 1, reinterpret_cast<DWORD_PTR>(this))) {
@@ -284,6 +285,11 @@ void TForm1::MarkDone(std::size_t row) {
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
 }
 
+void TForm1::MarkFailed(std::size_t row, std::string reason) {
+  rows_.MarkFailed(row, std::move(reason));
+  ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
+}
+
 void TForm1::ShowProgress(std::size_t row, int percent) {
   rows_.ShowProgress(row, percent);
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
@@ -311,6 +317,23 @@ void TForm1::SelectPosition(int position) {
 }
 
 LRESULT TForm1::ListNotification(const NMHDR& header) {
+  if (header.code == LVN_GETINFOTIPW) {
+    auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+    const auto row = static_cast<std::size_t>(tip.iItem);
+    if (row < rows_.Count() && rows_.Status(row) == RowStatus::StatusFailed && tip.pszText != nullptr) {
+      cellText_ = Wide(rows_.Reason(row));
+      ::lstrcpynW(tip.pszText, cellText_.c_str(), tip.cchTextMax);
+    }
+    return 0;
+  }
+  if (header.code == NM_DBLCLK) {
+    // A double-click on a failed row shows why it failed.
+    const auto row = static_cast<std::size_t>(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+    if (row < rows_.Count() && rows_.Status(row) == RowStatus::StatusFailed) {
+      RunGuarded(dialogs_, [&] { dialogs_.Error(rows_.Reason(row)); });
+    }
+    return 0;
+  }
   if (header.code != LVN_GETDISPINFOW) return 0;
   auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
   const auto row = static_cast<std::size_t>(info.item.iItem);

@@ -100,6 +100,7 @@ class TForm1 final : private FileListControl, private RunView {
   void RemoveRow(std::size_t position) override;
   void RemoveAllRows() override;
   void MarkDone(std::size_t row) override;
+  void MarkFailed(std::size_t row, std::string reason) override;
   void ShowProgress(std::size_t row, int percent) override;
   void ShowRow(std::size_t row) override;
   int SelectedPosition() const override;

@@ -14,6 +14,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  if (role == Qt::ToolTipRole && rows_.Status(row) == RowStatus::StatusFailed) {
+    // Why it failed, one hover away on either cell.
+    const std::string& reason = rows_.Reason(row);
+    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+  }
   if (index.column() == ColumnPath) {
     // Shown in a readable form; the stored bytes are what a run opens.
     return ReadablePath(rows_.Path(row));
@@ -65,6 +70,11 @@ void FileListModel::Clear() {
 
 void FileListModel::MarkDone(std::size_t row) {
   rows_.MarkDone(row);
+  StatusChanged(row);
+}
+
+void FileListModel::MarkFailed(std::size_t row, std::string reason) {
+  rows_.MarkFailed(row, std::move(reason));
   StatusChanged(row);
 }
 

@@ -156,6 +156,9 @@ void TForm1::BuildControls() {
   m_list.SetDropHandler([this](const std::vector<std::string>& dropped) {
     RunGuarded(dialogs_, [this, &dropped] { m_listDragDrop(dropped); });
   });
+  connect(&m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    RunGuarded(dialogs_, [this, row = index.row()] { m_listDblClick(row); });
+  });
   connect(&WebBrowser1, &BannerView::DocumentComplete, this,
           [this] { RunGuarded(dialogs_, [this] { WebBrowser1DocumentComplete(); }); });
 }
@@ -244,6 +247,12 @@ void TForm1::m_listDragDrop(const std::vector<std::string>& dropped) {
   // The rows of a run stay as they are until it ends.
   if (run_.Running()) return;
   AddDroppedFiles(*this, dialogs_, dropped);
+}
+
+void TForm1::m_listDblClick(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= Rows().Count()) return;
+  if (Rows().Status(static_cast<std::size_t>(row)) != RowStatus::StatusFailed) return;
+  dialogs_.Error(Rows().Reason(static_cast<std::size_t>(row)));
 }
 
 void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }

@@ -68,12 +68,15 @@ class TForm1 final : public QWidget, private FileListControl, private RunView {
   void m_delallClick();
   // Files and folders dropped on the list, in the order of the drop.
   void m_listDragDrop(const std::vector<std::string>& dropped);
+  // A double-click on a failed row shows why it failed.
+  void m_listDblClick(int row);
 
   // The list as the shared commands see it.
   const FileRows& Rows() const override { return rows_.Rows(); }
   void RemoveRow(std::size_t position) override { rows_.Remove(static_cast<int>(position)); }
   void RemoveAllRows() override { rows_.Clear(); }
   void MarkDone(std::size_t row) override { rows_.MarkDone(row); }
+  void MarkFailed(std::size_t row, std::string reason) override { rows_.MarkFailed(row, std::move(reason)); }
   void ShowProgress(std::size_t row, int percent) override { rows_.ShowProgress(row, percent); }
   void ShowRow(std::size_t row) override;
   int SelectedPosition() const override;

@@ -354,19 +354,50 @@ TEST(ConversionRunTest, NoFurtherFileIsBegunWhileTheQuestionIsUp) {
                                                     Notice(StoppedNotice(1))}));
 }
 
-TEST(ConversionRunTest, TheFirstFailureEndsTheRunInTheErrorBox) {
+// A failed file's row says 失败 and keeps why; the user decides whether the
+// run goes on, and the closing notice counts both kinds of files.
+struct FailureCase {
+  const char* name;
+  Strings rows;
+  std::optional<bool> answer;  // to the question after the failure; none asked when absent
+  Strings started;
+  Strings statuses;
+  std::string notice;
+};
+
+class FailedRowTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedRowTest, ShowsWhyAndAsksWhetherToGoOn) {
+  const FailureCase& c = GetParam();
   SlowEngine engine;
-  RunHarness harness({"a.txt", "gone.txt", "c.txt"});
+  RunHarness harness(c.rows);
   engine.FailOn("gone.txt");
+  if (c.answer) harness.dialogs.answers.push_back(*c.answer);
 
   harness.run.StartWith(engine.Conversion());
   ASSERT_TRUE(harness.RunToEnd());
 
-  EXPECT_EQ(engine.Started(), (Strings{"a.txt", "gone.txt"}));
-  EXPECT_EQ(harness.list.Statuses(), (Strings{"OK", "待命", "待命"}));
-  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error("Cannot open file \"gone.txt\". gone.")});
+  EXPECT_EQ(engine.Started(), c.started);
+  EXPECT_EQ(harness.list.Statuses(), c.statuses);
+  const std::string reason = "打不开文件：Cannot open file \"gone.txt\". gone";
+  const std::size_t failed = static_cast<std::size_t>(std::find(c.rows.begin(), c.rows.end(), "gone.txt") - c.rows.begin());
+  EXPECT_EQ(harness.list.rows.Reason(failed), reason);
+  std::vector<DialogCall> calls;
+  if (c.answer) calls.push_back(Question(GoOnQuestion(reason), kClearQuestionCaption));
+  calls.push_back(Notice(c.notice));
+  EXPECT_EQ(harness.dialogs.calls, calls);
   EXPECT_EQ(harness.view.states, (std::vector<bool>{true, false}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedRowTest,
+    ::testing::Values(FailureCase{"No", {"a.txt", "gone.txt", "c.txt"}, false, {"a.txt", "gone.txt"},
+                                  {"OK", "失败", "待命"}, StoppedNotice(1, 1)},
+                      FailureCase{"Yes", {"a.txt", "gone.txt", "c.txt"}, true, {"a.txt", "gone.txt", "c.txt"},
+                                  {"OK", "失败", "OK"}, FailedFilesNotice(2, 1)},
+                      FailureCase{"LastRowAsksNothing", {"a.txt", "gone.txt"}, std::nullopt, {"a.txt", "gone.txt"},
+                                  {"OK", "失败"}, FailedFilesNotice(1, 1)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A window closed during a run waits for the current file's end: no file is
 // left half-written, and no later file is begun.
@@ -492,18 +523,21 @@ TEST(RealEngineRunTest, AMissingFileEndsTheRunAndLeavesLaterFilesUntouched) {
       paths.push_back(folder / name);
     }
     RunHarness harness(paths);
+    harness.dialogs.answers.push_back(false);  // to whether the run goes on
 
     harness.run.Start(Gbk(), {u"a", u"b", 0}, SystemCalls::Real(), jobs);
     ASSERT_TRUE(harness.RunToEnd());
 
     Strings statuses(10, "OK");
+    statuses.push_back("失败");
     statuses.resize(30, "待命");
     EXPECT_EQ(harness.list.Statuses(), statuses);
     EXPECT_EQ(ReadFile(folder / "f9.txt"), "b9");
     for (int i = 11; i < 30; ++i) EXPECT_EQ(ReadFile(folder / ("f" + std::to_string(i) + ".txt")), "a" + std::to_string(i));
     EXPECT_EQ(NamesInFolder(folder), names);
-    ASSERT_EQ(harness.dialogs.calls.size(), 1u);
-    EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+    ASSERT_EQ(harness.dialogs.calls.size(), 2u);
+    EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Question);
+    EXPECT_EQ(harness.dialogs.calls[1], Notice(StoppedNotice(10, 1)));
   }
 }
 

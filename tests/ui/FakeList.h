@@ -24,6 +24,7 @@ class FakeList final : public FileListControl {
     selected = -1;
   }
   void MarkDone(std::size_t row) override { rows.MarkDone(row); }
+  void MarkFailed(std::size_t row, std::string reason) override { rows.MarkFailed(row, std::move(reason)); }
   void ShowProgress(std::size_t row, int percent) override { rows.ShowProgress(row, percent); }
   void ShowRow(std::size_t row) override { rowsShown.push_back(row); }
   int SelectedPosition() const override { return selected; }

@@ -304,12 +304,20 @@ TEST(Form1Test, StartRunsOverTheRowsWithTheTypedTextsAndChosenFormat) {
 
 TEST(Form1Test, AFailureOfAHandlerEndsInTheErrorBox) {
   Win32Form harness(L"Quennow.exe C:\\no\\such\\file.txt");
+  ::SetWindowTextW(harness.Item(IdEdit1), L"ก");  // no GBK character
   ASSERT_TRUE(harness.Start());
   ASSERT_EQ(harness.dialogs.calls.size(), 1u);
   EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
-  EXPECT_TRUE(harness.dialogs.calls[0].text.starts_with("Cannot open file \"C:\\no\\such\\file.txt\". "))
-      << harness.dialogs.calls[0].text;
+  EXPECT_TRUE(harness.dialogs.calls[0].text.starts_with("原字符中含有代码页 936 无法表示的字符")) << harness.dialogs.calls[0].text;
   EXPECT_EQ(harness.Column(1), std::vector<std::wstring>{L"待命"});
+}
+
+// A file that cannot be opened fails its row, which keeps the reason.
+TEST(Form1Test, AFailedFileShowsFailedInItsRow) {
+  Win32Form harness(L"Quennow.exe C:\\no\\such\\file.txt");
+  ASSERT_TRUE(harness.Start());
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(FailedFilesNotice(0, 1))});
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>{L"失败"});
 }
 
 TEST(Form1Test, TheBannerComesIntoViewWhenItsTextArrivesAndStaysThere) {

@@ -78,19 +78,32 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Utf8ConvertsGbk", 2, kGbkChinaMiddle, "\xE4\xB8\xAD\xE5\x9B\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartButtonTest, FailureOnTheSecondOfThreeStopsThereAndShowsTheFullPath) {
+// The reason a row shows on hover.
+std::string ToolTipOf(FormHarness& harness, int row) {
+  return harness.List().model()->data(harness.List().model()->index(row, 1), Qt::ToolTipRole).toString().toStdString();
+}
+
+TEST(StartButtonTest, FailureOnTheSecondOfThreeAsksAndStopsThereOnNo) {
   TempFolder folder;
   const std::string first = folder.Write("1.txt", kGbkChinaMiddle);
   const std::string missing = folder / "2.txt";
   const std::string third = folder.Write("3.txt", kGbkChinaMiddle);
   FormHarness harness({first, missing, third});
   SetTexts(harness, QStringLiteral("中"), QStringLiteral("文"));
+  harness.dialogs.answers.push_back(false);
 
   ASSERT_TRUE(harness.Start());
 
-  const std::string expected = "Cannot open file \"" + missing + "\". " + ErrorReason(ENOENT) + ".";
-  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(expected)});
-  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("待命"), QStringLiteral("待命")}));
+  const std::string reason = "打不开文件：Cannot open file \"" + missing + "\". " + ErrorReason(ENOENT);
+  EXPECT_EQ(harness.dialogs.calls, (std::vector<DialogCall>{Question(GoOnQuestion(reason), kClearQuestionCaption),
+                                                            Notice(StoppedNotice(1, 1))}));
+  EXPECT_EQ(harness.Statuses(), (QStringList{QStringLiteral("OK"), QStringLiteral("失败"), QStringLiteral("待命")}));
+  EXPECT_EQ(ToolTipOf(harness, 1), reason);
+  // A double-click on the failed row shows it again; on another row nothing.
+  harness.dialogs.calls.clear();
+  emit harness.List().doubleClicked(harness.List().model()->index(0, 0));
+  emit harness.List().doubleClicked(harness.List().model()->index(1, 0));
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(reason)});
   EXPECT_EQ(Content(first), kGbkChinaText);
   EXPECT_EQ(Content(first + ".bak"), kGbkChinaMiddle);
   EXPECT_FALSE(Exists(missing));
@@ -109,9 +122,10 @@ TEST(StartButtonTest, FileWhoseBackupCannotBeMadeIsRefused) {
 
   ASSERT_TRUE(harness.Start());
 
-  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error("Cannot create file \"" + path + ".bak\". " +
-                                                                 ErrorReason(ENAMETOOLONG) + ".")});
-  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("待命")});
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(FailedFilesNotice(0, 1))});
+  EXPECT_EQ(harness.Statuses(), QStringList{QStringLiteral("失败")});
+  EXPECT_EQ(ToolTipOf(harness, 0),
+            "无法写入文件：Cannot create file \"" + path + ".bak\". " + ErrorReason(ENAMETOOLONG));
   EXPECT_EQ(Content(path), kGbkChinaMiddle);
 }
 
@@ -128,8 +142,7 @@ TEST(StartButtonTest, ReasonReadsRightUnderAGbkLocale) {
 
   ASSERT_TRUE(harness.Start());
 
-  EXPECT_EQ(harness.dialogs.calls,
-            std::vector<DialogCall>{Error("Cannot open file \"" + missing + "\". 没有那个文件或目录.")});
+  EXPECT_EQ(ToolTipOf(harness, 0), "打不开文件：Cannot open file \"" + missing + "\". 没有那个文件或目录");
 }
 
 // After a failed run the window goes on: the same list can be run again.
@@ -139,7 +152,7 @@ TEST(StartButtonTest, WindowGoesOnAfterAFailedRun) {
   FormHarness harness({missing});
   ASSERT_TRUE(harness.Start());
   ASSERT_EQ(harness.dialogs.calls.size(), 1u);
-  EXPECT_EQ(harness.dialogs.calls[0].kind, DialogKind::Error);
+  EXPECT_EQ(harness.dialogs.calls[0], Notice(FailedFilesNotice(0, 1)));
 
   // The file appears; the same list runs again, now to its end.
   folder.Write("gone.txt", "x");
