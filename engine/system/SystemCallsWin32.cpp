@@ -265,7 +265,13 @@ int OpenOneFolder(int dir, const std::string& name) {
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  const DWORD attributes = known ? info.dwFileAttributes : 0;
+  DWORD attributes = known ? info.dwFileAttributes : 0;
+  // The name is asked too: Wine opens a link of its host's file system
+  // through to where it leads and shows it as a reparse point only by its
+  // name. The handle, which does not share deletion, keeps this name on
+  // the folder it opened meanwhile.
+  const DWORD named = ::GetFileAttributesW(wide.c_str());
+  if (named != INVALID_FILE_ATTRIBUTES) attributes |= named & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!known || (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != FILE_ATTRIBUTE_DIRECTORY) {
     const DWORD code = known ? ERROR_DIRECTORY : ::GetLastError();
     ::CloseHandle(h);
