@@ -43,7 +43,6 @@ constexpr int kNoConsoleEvents = 77;
   ::SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C taken, not ignored
   SetUpProcess();
   testing::FaultySystemCalls sys;
-  sys.unnamedError = EOPNOTSUPP;  // as on Windows: the new file has a name
   sys.beforeRename = [](const char* from, const char*) {
     if (!IsTemporaryName(from)) return;
     if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) std::_Exit(kNoConsoleEvents);
