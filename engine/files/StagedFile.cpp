@@ -74,6 +74,16 @@ bool HeldElsewhere(int error) {
 // 2 seconds in all, in steps of 20 ms.
 constexpr int kRemovalAttempts = 100;
 
+// Whether a named new file stays open until it has its path, and takes it
+// through its handle. On Windows the open file (no sharing) is what keeps
+// it from a second run's clean-up; on POSIX that is the lock on a
+// descriptor of its own, and the file is renamed by its name.
+#ifdef _WIN32
+constexpr bool kHeldOpenUntilPlaced = true;
+#else
+constexpr bool kHeldOpenUntilPlaced = false;
+#endif
+
 // The permission bits the new file (open as `fd`) may take of `keep`: the
 // set-id bits only where it kept the owner and group too, so that no run
 // ever makes a program that runs as someone it did not run as before.
@@ -108,10 +118,13 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
     // (RunMarks.h) and nobody holds its lock. The lock is held on a
     // descriptor of its own, kept until the file has its path: the writing
     // one is closed before that (Finish), and a lock dies with the
-    // descriptor that took it.
+    // descriptor that took it. On Windows the writing handle itself stays
+    // open until then, which is the lock there.
     (void)MarkAsMadeByRun(fd, RunMade::HiddenFile, sys);
-    lock_.Reset(sys.Openat(site.Folder(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
-    if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
+    if (!kHeldOpenUntilPlaced) {
+      lock_.Reset(sys.Openat(site.Folder(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+      if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
+    }
   }
   if (keep) {
     // Like sed -i: owner first (which may clear set-id bits), then the bits.
@@ -177,6 +190,13 @@ void StagedFile::CopyFrom(int in, off_t offset, off_t length) {
 }
 
 void StagedFile::Finish(bool durable) {
+  if (kHeldOpenUntilPlaced && !name_.empty()) {
+    // Kept open until it has its path (PlaceAs). Its flush is what reports
+    // a late write error there (closing a handle reports none), so that
+    // one refuses the file before it takes the path.
+    if (sys_.Fsync(file_.Get()) != 0) throw Failure(StreamWriteText(site_.Path(), errno, sys_));
+    return;
+  }
   if (durable && sys_.Fsync(file_.Get()) != 0) throw Failure(StreamWriteText(site_.Path(), errno, sys_));
   // A file without a name must stay open to be named; one with a name is
   // closed now, so that a failed close (a network file system's late write
@@ -204,6 +224,13 @@ int StagedFile::PlaceAs(const std::string& name, bool replace) {
       if (error != EEXIST || attempt == 100) return error;
     }
     name_ = hidden;
+  }
+  if (kHeldOpenUntilPlaced) {
+    if (sys_.RenameOpenFile(file_.Get(), dir, name_.c_str(), name.c_str(), replace) != 0) return errno;
+    placed_ = true;
+    // Until it is closed, nobody else could open the file at its path.
+    file_.Reset(-1);
+    return 0;
   }
   const int result =
       replace ? sys_.Renameat(dir, name_.c_str(), name.c_str()) : sys_.RenameNoReplace(dir, name_.c_str(), name.c_str());

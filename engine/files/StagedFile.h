@@ -45,7 +45,10 @@ class StagedFile {
 
   // Ends the writing: the content is then complete. With `durable`, it is
   // also on the disk (fsync) before Finish returns. A failed flush or close
-  // is a write failure.
+  // is a write failure. A named file is closed here on POSIX (its lock
+  // stays held); on Windows it stays open, held against other programs,
+  // until PlaceAs, and is flushed here, durable or not: only a flush
+  // reports a late write error there.
   void Finish(bool durable);
 
   // Gives the finished file the name `name` in the folder, replacing what

@@ -5,8 +5,9 @@
 // Where the file system can, a new file has no name at all until it is
 // complete, and then gets its path directly (StagedFile). Where it cannot,
 // the new file has a hidden name from the start. A run holds a lock on each
-// such file while it is written, so a later run can tell one a killed run
-// left (unlocked) from one another run is still writing (locked).
+// such file (on Windows: the file itself, open without sharing) until it
+// has its path, so a later run can tell one a killed run left (unlocked)
+// from one another run is still writing (locked).
 
 #include <string>
 #include <string_view>

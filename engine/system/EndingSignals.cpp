@@ -72,4 +72,6 @@ void WaitForUncutSteps() {
   while (uncutSteps.load() != 0) Pause();
 }
 
+bool EndingBegun() { return ending.load(); }
+
 }  // namespace quennow

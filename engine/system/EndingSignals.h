@@ -55,4 +55,9 @@ class UncutStep {
 // handler (atomics and nanosleep only).
 void WaitForUncutSteps();
 
+// Whether a handler has begun to end the process (WaitForUncutSteps was
+// called): a test that raises a signal or console event inside an uncut
+// step lets the step go on only once the handler waits for it.
+bool EndingBegun();
+
 }  // namespace quennow

@@ -199,6 +199,11 @@ int SystemCalls::Unlinkat(int dir, const char* name) { return ::unlinkat(dir, na
 // Whether a hidden file is held is told by its lock here (IsStale), before.
 int SystemCalls::UnlinkUnused(int dir, const char* name) { return Unlinkat(dir, name); }
 
+int SystemCalls::RenameOpenFile(int, int, const char*, const char*, bool) {
+  errno = ENOSYS;  // a descriptor names no path here
+  return -1;
+}
+
 std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
   std::vector<std::string> names;
   // A listing of its own: the folder may be open for names only (O_PATH).

@@ -85,6 +85,13 @@ class SystemCalls {
   // A second name for what `from` names (a link itself, not what it points
   // to); fails with EEXIST when `to` exists.
   virtual int Linkat(int dir, const char* from, const char* to);
+  // Gives the file open as `fd` (named `from` in the folder) the name `to`,
+  // through the open file itself, so that it stays held (on Windows: open
+  // without sharing, which no other program can remove) until it has its
+  // new name; replacing a file at `to` (`replace`) or failing with EEXIST
+  // when something is there. -1 with ENOSYS where a file is renamed only by
+  // its name (POSIX: Renameat, RenameNoReplace).
+  virtual int RenameOpenFile(int fd, int dir, const char* from, const char* to, bool replace);
   virtual int Unlinkat(int dir, const char* name);
   // Removes `name` only when no process holds it open, where the system
   // can tell (Windows: an exclusive open, and the removal through it);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -101,7 +103,10 @@ int OpenWide(const std::wstring& wide, int flags) {
   // Reading lets other programs go on reading and writing the file; while
   // one is written nobody else may open it. No FILE_SHARE_DELETE: the file
   // cannot be renamed under us.
-  const DWORD access = create || (flags & (O_WRONLY | O_RDWR)) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  // A new file may be renamed through its handle (RenameOpenFile): DELETE.
+  const DWORD access = create                              ? GENERIC_READ | GENERIC_WRITE | DELETE
+                       : (flags & (O_WRONLY | O_RDWR)) != 0 ? GENERIC_READ | GENERIC_WRITE
+                                                            : GENERIC_READ;
   const DWORD share = create ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
   // O_EXCL: a name that exists already fails the call (a staged file never
   // takes over someone else's file).
@@ -260,7 +265,13 @@ int OpenOneFolder(int dir, const std::string& name) {
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  const DWORD attributes = known ? info.dwFileAttributes : 0;
+  DWORD attributes = known ? info.dwFileAttributes : 0;
+  // The name is asked too: Wine opens a link of its host's file system
+  // through to where it leads and shows it as a reparse point only by its
+  // name. The handle, which does not share deletion, keeps this name on
+  // the folder it opened meanwhile.
+  const DWORD named = ::GetFileAttributesW(wide.c_str());
+  if (named != INVALID_FILE_ATTRIBUTES) attributes |= named & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!known || (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != FILE_ATTRIBUTE_DIRECTORY) {
     const DWORD code = known ? ERROR_DIRECTORY : ::GetLastError();
     ::CloseHandle(h);
@@ -368,6 +379,28 @@ int SystemCalls::Unlinkat(int dir, const char* name) {
   std::wstring wide;
   if (!WideName(dir, name, wide)) return FailWith(ERROR_INVALID_NAME);
   return ::DeleteFileW(wide.c_str()) ? 0 : FailWith(::GetLastError());
+}
+
+// Through the handle: a file opened without sharing stays held by it, and no
+// other program can open, take or remove it, until it has its new name. The
+// new name is a full path, as MoveFileExW takes it (Wine takes neither a
+// name relative to RootDirectory nor FileRenameInfoEx).
+int SystemCalls::RenameOpenFile(int fd, int dir, const char*, const char* to, bool replace) {
+  const HANDLE h = Handles().Get(fd);
+  if (h == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  std::wstring wideTo;
+  if (!WideName(dir, to, wideTo)) return FailWith(ERROR_INVALID_NAME);
+  const std::size_t nameBytes = wideTo.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, wideTo.c_str(), nameBytes);
+  if (!::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+    return FailWith(::GetLastError());
+  }
+  return 0;
 }
 
 // Opened exclusively first: a file anybody holds open fails that with a

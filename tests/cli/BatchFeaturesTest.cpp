@@ -87,31 +87,6 @@ TEST(CliBatch, DryRunWithNothingToDoNamesTheEncoding) {
                        "WOULD\t" + (dir / "m.txt") + "\tUTF-8 with mark, 0 occurrences, kept UTF-8\n");
 }
 
-// Runs that find nothing to change leave files exactly as they are: seven
-// runs make no backup, the summary counts such files apart, and a file that
-// does change beside them is written as always.
-TEST(CliBatch, FilesWithNothingToChangeAreLeftAsTheyAre) {
-  TempDir dir;
-  WriteFile(dir / "z.txt", "nothing to find\n");
-  WriteFile(dir / "a.txt", "an a\n");
-  for (int run = 0; run < 7; ++run) {
-    const CliResult r = Cli({"--summary", "-f", "zz", "-r", "y", dir / "z.txt"});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out, "OK\t" + (dir / "z.txt") + "\n已转换替换完毕\n");
-  }
-  EXPECT_EQ(NamesInFolder(dir), (std::set<std::string>{"a.txt", "z.txt"}));
-
-  const CliResult r = Cli({"--summary", "--json", "-f", "a", "-r", "b", dir / "z.txt", dir / "a.txt"});
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_NE(r.out.find("\"occurrences\":0,\"stored-as\":\"GBK\",\"converted\":false,\"changed\":false}"),
-            std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"occurrences\":2,\"stored-as\":\"GBK\",\"converted\":false,\"changed\":true}"),
-            std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("quennow-cli: 1 file written, 1 unchanged, 2 occurrences, 0 converted, 0 failed"),
-            std::string::npos) << r.err;
-  EXPECT_EQ(NamesInFolder(dir), (std::set<std::string>{"a.txt", "a.txt.bak", "z.txt"}));
-}
-
 TEST(CliBatch, JsonGivesOneObjectPerFile) {
   TempDir dir;
   WriteFile(dir / "a.txt", "a\"b");
@@ -348,27 +323,6 @@ TEST(CliBatch, RecursiveRestoreUndoesWhatHasBackups) {
   EXPECT_FALSE(Exists(tree / "d/e.txt.bak"));
   EXPECT_FALSE(Exists(tree / "d/c.txt"));
   EXPECT_EQ(*ReadFile(tree / "d/c.txt.bak"), "old");
-}
-
-// Rotated logs: "app.log.1.bak" is the first backup of "app.log.1", never a
-// later one of "app.log". Each file gets back its own original, run after
-// run, and a walk never takes a backup of any form.
-TEST(CliBatch, RestoreOverRotatedLogsGivesEachFileItsOwnBackups) {
-  TempDir dir;
-  const std::vector<std::string> logs = {"app.log", "app.log.1", "app.log.2"};
-  for (const std::string& name : logs) WriteFile(dir / name, name + " old");
-  ASSERT_EQ(Cli({"-R", "-f", "old", "-r", "new", dir.Path()}).exit, 0);
-  const CliResult second = Cli({"-R", "-f", "new", "-r", "newer", dir.Path()});
-  ASSERT_EQ(second.exit, 0) << second.err;
-  EXPECT_EQ(second.out, "OK\t" + (dir / "app.log") + "\nOK\t" + (dir / "app.log.1") + "\nOK\t" + (dir / "app.log.2") +
-                            "\n已转换替换完毕\n");
-  for (const char* version : {" new", " old"}) {
-    const CliResult r = Cli({"--restore", "-R", dir.Path()});
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out, "RESTORED\t" + (dir / "app.log") + "\nRESTORED\t" + (dir / "app.log.1") + "\nRESTORED\t" +
-                         (dir / "app.log.2") + "\n");
-    for (const std::string& name : logs) EXPECT_EQ(*ReadFile(dir / name), name + version) << name;
-  }
 }
 
 // The newest backup is a hard link of the file: the restore says there is

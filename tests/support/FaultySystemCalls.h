@@ -24,6 +24,21 @@ class FaultySystemCalls : public SystemCalls {
   // Reads deliver at most this many bytes in all, then report end of file.
   std::size_t readBudget = static_cast<std::size_t>(-1);
   bool failClose = false;
+  // Fsync (FlushFileBuffers on Windows) fails with EIO.
+  bool failFlush = false;
+  // Makes the check that reports a new file's late write error (a network
+  // file system's) fail: its close on POSIX, its flush on Windows, where
+  // the file stays open until it has its path. Only a new file with a
+  // name from the start has that check; a nameless one is named while
+  // still open.
+  void FailTheLateWriteCheck() {
+#ifdef _WIN32
+    failFlush = true;
+#else
+    failClose = true;
+#endif
+    unnamedError = EOPNOTSUPP;
+  }
   // CopyFileRange fails with this errno (ENOSYS: as where the kernel lacks it); 0: it works.
   int copyError = 0;
   int copies = 0;
@@ -87,6 +102,13 @@ class FaultySystemCalls : public SystemCalls {
     }
     return result;
   }
+  int Fsync(int fd) override {
+    if (failFlush) {
+      errno = EIO;
+      return -1;
+    }
+    return SystemCalls::Fsync(fd);
+  }
   // Each fails with its errno instead of running; 0: it runs. A file system
   // without RENAME_NOREPLACE answers renameat2 with EINVAL, one without hard
   // links answers link with EPERM. renameError fails renames that replace
@@ -116,6 +138,12 @@ class FaultySystemCalls : public SystemCalls {
   int Renameat(int dir, const char* from, const char* to) override {
     if (beforeRename) beforeRename(from, to);
     return Fail(renameError) ? -1 : SystemCalls::Renameat(dir, from, to);
+  }
+  // The rename of a new file through its handle (Windows) fails with this.
+  int renameOpenError = 0;
+  int RenameOpenFile(int fd, int dir, const char* from, const char* to, bool replace) override {
+    if (beforeRename) beforeRename(from, to);
+    return Fail(renameOpenError) ? -1 : SystemCalls::RenameOpenFile(fd, dir, from, to, replace);
   }
   // The next this many removals of hidden names of runs at work fail with
   // unlinkError (a program holding the new file open for a moment).

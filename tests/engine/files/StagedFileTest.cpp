@@ -30,26 +30,33 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-#ifndef _WIN32  // on Windows the new file is closed before its rename and not held then
-// A second run starts in the folder at the worst moment: the new file is
-// complete, closed for writing, and about to take its path. Its lock holds.
+// A second run starts in the folder at the worst moments: the new file is
+// complete and about to take its path, and then in the very call that gives
+// it its path. Its lock (on Windows: its open handle) holds.
 TEST(StagedFile, ANamedNewFileIsHeldUntilItHasItsPath) {
   TempDir dir;
   WriteFile(dir / "f", "a");
   testing::FaultySystemCalls sys;
   sys.unnamedError = EOPNOTSUPP;
+  int sweepsAtTheRename = 0;
   {
     const FileSite site(dir / "f", sys);
+    const auto secondRunsCleanUp = [&] { RemoveStaleTemporaries(site.Folder(), SystemCalls::Real()); };
+    sys.beforeRename = [&](const char* from, const char*) {
+      if (!IsTemporaryName(from)) return;
+      ++sweepsAtTheRename;
+      secondRunsCleanUp();
+    };
     StagedFile staged(site, std::nullopt, -1, sys);
     staged.Write("b", 1);
     staged.Finish(false);
-    RemoveStaleTemporaries(site.Folder(), SystemCalls::Real());  // the second run's clean-up
+    secondRunsCleanUp();
     EXPECT_EQ(staged.PlaceAs("g", false), 0);
   }
+  EXPECT_EQ(sweepsAtTheRename, 1);
   EXPECT_EQ(ReadFile(dir / "g"), "b");
   EXPECT_EQ(testing::NamesInFolder(dir), (std::set<std::string>{"f", "g"}));
 }
-#endif
 
 // Only a hidden file a run made is ever removed as a killed run's: a user's
 // own file of the same form stays, wherever no mark can tell them apart.

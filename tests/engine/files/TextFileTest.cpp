@@ -228,8 +228,8 @@ TEST(TextFile, ShortReadIsStreamReadErrorAndClosesTheFile) {
 struct WriteFaultCase {
   const char* name;
   std::size_t writeBudget;
-  bool failClose;
-  int reason;  // what the message names
+  bool lateWriteError;  // the write goes through, its close (or flush) fails
+  int reason;           // what the message names
 };
 
 class WriteFaultCases : public ::testing::TestWithParam<WriteFaultCase> {};
@@ -238,10 +238,7 @@ TEST_P(WriteFaultCases, ShortfallIsStreamWriteError) {
   TempDir dir;
   testing::FaultySystemCalls sys;
   sys.writeBudget = GetParam().writeBudget;
-  sys.failClose = GetParam().failClose;
-  // A close is checked where the new file has a name from the start; a
-  // nameless one is named while still open.
-  if (GetParam().failClose) sys.unnamedError = EOPNOTSUPP;
+  if (GetParam().lateWriteError) sys.FailTheLateWriteCheck();
   ExpectFailure([&] { WriteWholeFile(dir / "f", std::string(4096, 'y'), std::nullopt, sys); },
                 "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(GetParam().reason));
   EXPECT_EQ(sys.opens, sys.closes);
@@ -250,7 +247,7 @@ TEST_P(WriteFaultCases, ShortfallIsStreamWriteError) {
 INSTANTIATE_TEST_SUITE_P(TextFile, WriteFaultCases,
                          ::testing::Values(WriteFaultCase{"NothingWritten", 0, false, ENOSPC},
                                            WriteFaultCase{"PartlyWritten", 1000, false, ENOSPC},
-                                           WriteFaultCase{"CloseFails", static_cast<std::size_t>(-1), true, EIO}),
+                                           WriteFaultCase{"LateWriteError", static_cast<std::size_t>(-1), true, EIO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, CreateFailureNamesTheFullPath) {

@@ -165,7 +165,6 @@ TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
     int linkUnnamedError;  // naming the nameless file
   };
   for (const Case& c : {Case{"nameless file cannot be named", 0, 0, EACCES},
-                        Case{"named file cannot be moved", 0, EOPNOTSUPP, 0},
                         Case{"without RENAME_NOREPLACE, nameless file cannot be named", EINVAL, 0, EACCES}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -174,12 +173,6 @@ TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
     sys.renameat2Error = c.renameat2Error;
     sys.unnamedError = c.unnamedError;
     sys.linkUnnamedError = c.linkUnnamedError;
-    if (c.unnamedError != 0) {
-      // Only the move of the new file onto the path fails.
-      sys.beforeRename = [&](const char* from, const char*) {
-        sys.renameat2Error = std::string(from).starts_with(".quennow-") ? EACCES : 0;
-      };
-    }
     const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
     EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
     EXPECT_EQ(*ReadFile(dir / "f"), "original");
@@ -187,6 +180,29 @@ TEST(ConvertAll, NewFileThatCannotTakeThePathLeavesTheOriginalThere) {
   }
 }
 
+#endif
+
+// A new file with a hidden name from the start (Windows, file systems
+// without nameless files) that cannot take the path: renamed by its name
+// (POSIX) or through its open handle (Windows), the step fails, the
+// original goes back, and the new file is removed.
+TEST(ConvertAll, NamedNewFileThatCannotTakeThePathLeavesTheOriginalThere) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  testing::FaultySystemCalls sys;
+  sys.unnamedError = EOPNOTSUPP;
+  sys.beforeRename = [&](const char* from, const char*) {
+    const int error = IsTemporaryName(from) ? EACCES : 0;
+    sys.renameat2Error = error;
+    sys.renameOpenError = error;
+  };
+  const RunOutcome outcome = RunOver({dir / "f"}, kAToB, sys);
+  EXPECT_EQ(outcome.failure, "Cannot create file \"" + (dir / "f") + "\". " + ErrorReason(EACCES));
+  EXPECT_EQ(*ReadFile(dir / "f"), "original");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+}
+
+#ifndef _WIN32  // hard links and renameat2
 // When even the original cannot go back, the message says where it is.
 TEST(ConvertAll, OriginalThatCannotGoBackIsNamed) {
   TempDir dir;
@@ -275,20 +291,18 @@ TEST(ConvertAll, FailedWriteLeavesTheOriginalAtItsPath) {
   struct Case {
     const char* name;
     std::size_t writeBudget;
-    bool failClose;
+    bool lateWriteError;  // the close (or the flush) after the last write fails
   };
   for (const Case& c : {Case{"nothing written", 0, false}, Case{"partly written", 100, false},
-                        Case{"close fails", static_cast<std::size_t>(-1), true}}) {
+                        Case{"late write error", static_cast<std::size_t>(-1), true}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / "f", std::string(10000, 'a'));
     testing::FaultySystemCalls sys;
     sys.writeBudget = c.writeBudget;
-    sys.failClose = c.failClose;
-    // A close is checked where the new file has a name from the start.
-    if (c.failClose) sys.unnamedError = EOPNOTSUPP;
+    if (c.lateWriteError) sys.FailTheLateWriteCheck();
     EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure,
-              "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(c.failClose ? EIO : ENOSPC));
+              "Stream write error \"" + (dir / "f") + "\". " + ErrorReason(c.lateWriteError ? EIO : ENOSPC));
     EXPECT_EQ(*ReadFile(dir / "f"), std::string(10000, 'a'));
     EXPECT_EQ(Names(dir), std::set<std::string>{"f"});  // the partly written file is gone
     EXPECT_EQ(sys.opens, sys.closes);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
 #include <string>
 
 #include "CodePages.h"
@@ -106,23 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         UnchangedCase{"GbkToUtf8", kGbk, RunSettings{"", "", ExportFormat::ExportUtf8}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#ifndef _WIN32  // hard links by link(2)
 // Other names of the file keep seeing it: a run that changes nothing breaks
-// no hard link.
+// no hard link, where one that writes leaves the path a file of its own.
 TEST(UnchangedFile, KeepsItsHardLinks) {
   TempDir dir;
   WriteFile(dir / "f", "no match here\n");
-  ASSERT_EQ(::link((dir / "f").c_str(), (dir / "g").c_str()), 0);
+  std::filesystem::create_hard_link(testing::PathOf(dir / "f"), testing::PathOf(dir / "g"));
   RunBuffers buffers;
   EXPECT_FALSE(ConvertFile(Gbk(), dir / "f", RunSettings{"x", "y", ExportFormat::ExportKeep}, buffers).changed);
-  struct stat f {};
-  struct stat g {};
-  ASSERT_EQ(::stat((dir / "f").c_str(), &f), 0);
-  ASSERT_EQ(::stat((dir / "g").c_str(), &g), 0);
-  EXPECT_EQ(f.st_ino, g.st_ino);
-  EXPECT_EQ(f.st_nlink, 2u);
+  const auto oneFile = [&] {
+    return std::filesystem::equivalent(testing::PathOf(dir / "f"), testing::PathOf(dir / "g"));
+  };
+  EXPECT_TRUE(oneFile());
+  EXPECT_TRUE(ConvertFile(Gbk(), dir / "f", RunSettings{"no", "a", ExportFormat::ExportKeep}, buffers).changed);
+  EXPECT_FALSE(oneFile());
+  EXPECT_EQ(ReadFile(dir / "g"), "no match here\n");
 }
-#endif
 
 }  // namespace
 }  // namespace quennow
