@@ -223,6 +223,12 @@ std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, T
          HexBytes(bytes.data(), bytes.size()) + " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character; the rest of it reads as UTF-8";
 }
 
+std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys) {
+  const std::string what = bigEndian ? "UTF-16 big-endian without a mark (its NUL bytes say so): UTF-16 big-endian is not supported"
+                                     : "UTF-16 little-endian without a mark (its NUL bytes say so): saved with the mark FF FE in front, it is read as UTF-16";
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as " + what;
+}
+
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys) {
   // The same way a run writes: beside the file, then onto its path.

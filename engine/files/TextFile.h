@@ -102,6 +102,10 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
 // going to UTF-8.
 bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
 
+// The message for a file without a mark that reads as UTF-16
+// (UnmarkedTextCheck::Utf16WithoutMark).
+std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys);
+
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a

@@ -85,6 +85,13 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
     });
     throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), at, check.DamagedPlaces(), sys));
   }
+  // Read as code-page text, UTF-16 would be converted into garbage, or have
+  // code-page bytes written into it; kept as it is, it changes in nothing.
+  const bool changes = settings.format != ExportFormat::ExportKeep || !settings.search.empty();
+  const auto utf16 = check.Utf16WithoutMark();
+  if (changes && utf16 != UnmarkedTextCheck::Utf16Order::None) {
+    throw Failure(Utf16WithoutMarkText(site.Path(), utf16 == UnmarkedTextCheck::Utf16Order::BigEndian, sys));
+  }
   return check.Result(page);
 }
 

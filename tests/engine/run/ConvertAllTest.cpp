@@ -426,6 +426,33 @@ TEST(ConvertAll, DamagedUtf8IsRefused) {
   EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
 }
 
+// UTF-16 without a mark is refused by a run that would change it, in either
+// byte order; kept as it is, it goes through untouched.
+TEST(ConvertAll, UnmarkedUtf16IsRefusedWhereItWouldChange) {
+  // "Copyright 2024 中文\r\n" in UTF-16LE.
+  std::string le;
+  for (const char c : std::string("Copyright 2024 ")) le += std::string{c, '\0'};
+  le += Hex("2D 4E 87 65 0D 00 0A 00");
+  std::string be = le;
+  for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  const std::string leSaid = "UTF-16 little-endian without a mark (its NUL bytes say so): saved with the mark FF FE in front, it is read as UTF-16";
+  const std::string beSaid = "UTF-16 big-endian without a mark (its NUL bytes say so): UTF-16 big-endian is not supported";
+  for (const auto& [text, said] : {std::pair{le, leSaid}, std::pair{be, beSaid}}) {
+    TempDir dir;
+    WriteFile(dir / "f", text);
+    for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                        RunSettings{"C", "X", ExportFormat::ExportKeep}}) {
+      EXPECT_EQ(RunOver({dir / "f"}, settings).failure, "Cannot read file \"" + (dir / "f") + "\": it reads as " + said);
+      EXPECT_EQ(*ReadFile(dir / "f"), text);
+      EXPECT_FALSE(Exists(dir / "f.bak"));
+    }
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+    RunSettings asCodePage{"", "", ExportFormat::ExportGbk};
+    asCodePage.unmarked = UnmarkedFiles::CodePage;
+    EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+  }
+}
+
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
   WriteFile(dir / "f", Hex("EF BB BF 41"));
