@@ -229,6 +229,12 @@ std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, System
   return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as " + what;
 }
 
+std::string Big5Text(const std::string& path, SystemCalls& sys) {
+  const std::string page = std::to_string(kBig5CodePage);
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as Big5 (code page " + page +
+         "), not as GBK: use --codepage " + page + " (QUENNOW_CODEPAGE=" + page + " for the window)";
+}
+
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,
                     SystemCalls& sys) {
   // The same way a run writes: beside the file, then onto its path.

@@ -106,6 +106,9 @@ bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
 // (UnmarkedTextCheck::Utf16WithoutMark).
 std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys);
 
+// The message for a file that reads as Big5, not GBK (Big5Check).
+std::string Big5Text(const std::string& path, SystemCalls& sys);
+
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a

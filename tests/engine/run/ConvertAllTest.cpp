@@ -453,6 +453,30 @@ TEST(ConvertAll, UnmarkedUtf16IsRefusedWhereItWouldChange) {
   }
 }
 
+// Big5 is well-formed GBK as well, and was converted into wrong characters
+// (在對話方塊 became 癸杠よ遏). A run that would change it refuses it and
+// says which page reads it; under that page it converts.
+TEST(ConvertAll, Big5IsRefusedUnderGbkWithTheCodePageThatReadsIt) {
+  // 在對話方塊編輯器中變更控制項的屬性。\n檔案已儲存，是否要關閉視窗？\n
+  const std::string big5 =
+      Hex("a6 62 b9 ef b8 dc a4 e8 b6 f4 bd 73 bf e8 be b9 a4 a4 c5 dc a7 f3 b1 b1 a8 ee b6 b5 aa ba c4 dd a9 ca a1 43 0a"
+          "c0 c9 ae d7 a4 77 c0 78 a6 73 a1 41 ac 4f a7 5f ad 6e c3 f6 b3 ac b5 f8 b5 a1 a1 48 0a");
+  TempDir dir;
+  WriteFile(dir / "f", big5);
+  for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8},
+                                      RunSettings{Hex("ca c7"), "X", ExportFormat::ExportKeep}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it reads as Big5 (code page 950), not as GBK: use --codepage 950 (QUENNOW_CODEPAGE=950 for the window)");
+    EXPECT_EQ(*ReadFile(dir / "f"), big5);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+  const std::vector<std::string> paths = {dir / "f"};
+  ConvertAll(AnsiCodePage::Open(950), paths, RunSettings{"", "", ExportFormat::ExportUtf8}, [](std::size_t) {});
+  EXPECT_EQ(*ReadFile(dir / "f"), "在對話方塊編輯器中變更控制項的屬性。\n檔案已儲存，是否要關閉視窗？\n");
+}
+
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
   WriteFile(dir / "f", Hex("EF BB BF 41"));
