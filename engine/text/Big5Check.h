@@ -22,10 +22,16 @@ class Big5Check {
   // characters (Big5 files measured over a third, GBK files under 1%).
   static constexpr std::size_t kLeastSigns = 2;
   static constexpr std::size_t kSignShare = 5;
+  static constexpr std::size_t kFewCharacters = 256;
+  static constexpr std::size_t kRareShare = 20;
 
   void Feed(const char* s, std::size_t n);
-  // More text changes nothing.
-  bool Decided() const { return notBig5_ || characters_ >= kCharacters; }
+  // More text changes nothing. Text with hardly any sign of Big5 after a
+  // few hundred characters is GBK: in Big5 they are a third and more of
+  // every real file measured, in GBK under 1%.
+  bool Decided() const {
+    return notBig5_ || characters_ >= kCharacters || (characters_ >= kFewCharacters && signs_ * kRareShare < characters_);
+  }
   bool ReadsAsBig5() const;
 
  private:

@@ -108,9 +108,17 @@ bool UnmarkedTextCheck::Settled() const { return Utf8Settled() && nuls_[0] + nul
 void UnmarkedTextCheck::CountNuls(const char* s, std::size_t n) {
   std::size_t i = 0;
   if (nuls_[0] + nuls_[1] == 0) {
-    // Text has none, nearly always: looked for many bytes at a time.
-    const void* nul = std::memchr(s, 0, n);
-    i = nul == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(nul) - s) & ~std::size_t{1};
+    // Text has none, nearly always: looked for many bytes at a time, and
+    // only at its start. UTF-16 text with ASCII in it has them from its
+    // first lines; a second look over a large UTF-8 file cost a tenth of
+    // its first pass.
+    const std::size_t probe = bytes_ < kNulProbe ? std::min(n, kNulProbe - bytes_) : 0;
+    const void* nul = std::memchr(s, 0, probe);
+    if (nul == nullptr) {
+      bytes_ += n;
+      return;
+    }
+    i = static_cast<std::size_t>(static_cast<const char*>(nul) - s) & ~std::size_t{1};
   }
   const std::size_t parity = bytes_ & 1;
   std::size_t even = 0;

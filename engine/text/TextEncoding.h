@@ -65,8 +65,8 @@ class UnmarkedTextCheck {
   std::size_t MultiByteCharacters() const { return multiByte_; }
   // After the last piece: UTF-16 without a mark, by the NUL bytes that
   // ASCII-heavy UTF-16 holds at every other byte (the high byte of each
-  // ASCII character). Text without that pattern may be UTF-16 too; it is
-  // not told.
+  // ASCII character), counted over the whole text once one is in its first
+  // MiB. Text without that pattern may be UTF-16 too; it is not told.
   Utf16Order Utf16WithoutMark() const;
 
  private:
@@ -77,7 +77,10 @@ class UnmarkedTextCheck {
   void CountNuls(const char* s, std::size_t n);
 
   std::size_t fed_ = 0;  // bytes fed so far
-  // All bytes fed, and the NUL bytes among them at even and at odd offsets.
+  // All bytes fed, and the NUL bytes among them at even and at odd offsets:
+  // looked for in the first kNulProbe bytes, and from the first one found
+  // on to the end.
+  static constexpr std::size_t kNulProbe = std::size_t{1} << 20;
   std::size_t bytes_ = 0;
   std::size_t nuls_[2] = {};
   std::size_t places_ = 0;
