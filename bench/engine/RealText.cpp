@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,45 @@ int main(int argc, char** argv) {
     };
     std::printf("  %-6s  %11zu  %5zu (%7.3f%%)  %9zu  %5zu (%7.3f%%)\n", b.name, b.utf8Texts, b.utf8Misread,
                 percent(b.utf8Misread, b.utf8Texts), b.gbkTexts, b.gbkMisread, percent(b.gbkMisread, b.gbkTexts));
+  }
+  // Short texts with a byte lost at random (where that leaves them no
+  // longer well-formed), and the GBK forms of the texts: refused as damaged
+  // UTF-8 or as reading both ways, by characters beyond ASCII.
+  std::printf("short texts with a byte lost, and GBK texts, refused as damaged or as reading both ways:\n");
+  std::printf("  chars   damaged UTF-8  refused            GBK texts  refused\n");
+  struct DamageBucket {
+    const char* name;
+    std::size_t upTo;
+    std::size_t damaged = 0, damagedRefused = 0, gbk = 0, gbkRefused = 0;
+  };
+  DamageBucket damage[] = {{"1-7", 7}, {"8-31", 31}, {"32+", SIZE_MAX}};
+  std::mt19937 random(34);
+  const auto refused = [](const std::string& text) {
+    quennow::UnmarkedTextCheck check;
+    check.Feed(text.data(), text.size());
+    return check.Damaged() || check.Ambiguous();
+  };
+  for (const std::string& text : shortTexts) {
+    std::size_t characters = 0;
+    for (const char c : text) characters += static_cast<unsigned char>(c) >= 0xC0;
+    if (characters == 0) continue;
+    DamageBucket& b = *std::find_if(std::begin(damage), std::end(damage),
+                                    [&](const DamageBucket& bucket) { return characters <= bucket.upTo; });
+    std::string lost = text;
+    lost.erase(random() % text.size(), 1);
+    if (!quennow::CheckStrictUtf8(lost.data(), lost.size()).wellFormed) {
+      ++b.damaged;
+      b.damagedRefused += refused(lost);
+    }
+    try {
+      const std::string gbk = quennow::Utf8TextToAnsi(page, text);
+      ++b.gbk;
+      b.gbkRefused += refused(gbk);
+    } catch (const quennow::ConversionRefused&) {
+    }
+  }
+  for (const DamageBucket& b : damage) {
+    std::printf("  %-6s  %13zu  %6zu            %9zu  %6zu\n", b.name, b.damaged, b.damagedRefused, b.gbk, b.gbkRefused);
   }
   // English: the originals of the catalogues' messages.
   std::size_t english[2] = {}, englishMisread[2] = {};

@@ -216,11 +216,16 @@ bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage) 
 }
 
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
-                            SystemCalls& sys) {
+                            SystemCalls& sys, bool orCodePage) {
   const std::string where = places == 1 ? "at 1 place: " : "at " + std::to_string(places) + " places, the first: ";
   const bool one = bytes.size() == 1;
-  return "Cannot read file \"" + FullPath(path, sys) + "\": it is UTF-8 damaged " + where + (one ? "byte " : "bytes ") +
-         HexBytes(bytes.data(), bytes.size()) + " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character; the rest of it reads as UTF-8";
+  const std::string damage = "UTF-8 damaged " + where + (one ? "byte " : "bytes ") + HexBytes(bytes.data(), bytes.size()) +
+                             " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character";
+  if (orCodePage) {
+    return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as " + damage +
+           ", or as code-page text: mend it, or use --unmarked-codepage to take it as code-page text";
+  }
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it is " + damage + "; the rest of it reads as UTF-8";
 }
 
 std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys) {

@@ -112,9 +112,11 @@ std::string Big5Text(const std::string& path, SystemCalls& sys);
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a
-// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged).
+// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged); with
+// `orCodePage`, for one that reads as code-page text just as well
+// (UnmarkedTextCheck::Ambiguous), the two readings and what to do.
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
-                            SystemCalls& sys = SystemCalls::Real());
+                            SystemCalls& sys = SystemCalls::Real(), bool orCodePage = false);
 
 // Makes `bytes` the whole content of the file at `path`, written into a new
 // file beside it (StagedFile) that then replaces the path, so a failed write

@@ -80,8 +80,8 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
     if (big5 && !big5->Decided()) big5->Feed(s, n);
     return !check.Settled() || (big5 && !big5->Decided());
   });
-  if (check.Damaged()) {
-    // The line and column of the damage: the text in front of it read again.
+  // The line and column of the damage: the text in front of it read again.
+  const auto damageAt = [&] {
     TextPosition at;
     std::size_t seen = 0;
     ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
@@ -90,7 +90,13 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
       seen += take;
       return seen < check.FirstDamage();
     });
-    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), at, check.DamagedPlaces(), sys));
+    return at;
+  };
+  if (check.Damaged()) {
+    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), damageAt(), check.DamagedPlaces(), sys));
+  }
+  if (changes && check.Ambiguous()) {
+    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), damageAt(), check.DamagedPlaces(), sys, true));
   }
   // Read as code-page text, UTF-16 would be converted into garbage, or have
   // code-page bytes written into it; so would Big5 read as GBK.

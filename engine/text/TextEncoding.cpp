@@ -202,6 +202,14 @@ bool UnmarkedTextCheck::Damaged() const {
   return bad > 0 && !Utf8Settled() && multiByte_ >= kLeastCharacters && multiByte_ >= kCharactersPerBadByte * bad;
 }
 
+bool UnmarkedTextCheck::Ambiguous() const {
+  const std::size_t bad = BadBytes();
+  // Fewer characters than kCharactersPerBadByte are a few GBK words as
+  // often as damaged UTF-8.
+  return bad > 0 && !Utf8Settled() && !Damaged() && multiByte_ >= kAmbiguousPerBadByte * bad &&
+         multiByte_ >= kCharactersPerBadByte;
+}
+
 TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
   // A character cut by the end of the text is malformed too.
   if (DamagedPlaces() > 0 || nonAscii_ == 0) return TextEncoding::CodePage;

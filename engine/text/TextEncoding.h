@@ -55,6 +55,12 @@ class UnmarkedTextCheck {
   TextEncoding Result(const AnsiCodePage& page) const;
   // After the last piece: well-formed UTF-8 except at a few places.
   bool Damaged() const;
+  // After the last piece: not Damaged, too short to tell, but with at least
+  // kCharactersPerBadByte well-formed characters of two to four bytes, and
+  // kAmbiguousPerBadByte for each bad byte: it reads as damaged UTF-8 as
+  // well as it reads as code-page text (quennow-real-text measures both).
+  static constexpr std::size_t kAmbiguousPerBadByte = 4;
+  bool Ambiguous() const;
   // Where the first damaged place starts in the text, and its bytes (the
   // first byte and the continuation bytes behind it).
   std::size_t FirstDamage() const;

@@ -426,6 +426,26 @@ TEST(ConvertAll, DamagedUtf8IsRefused) {
   EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
 }
 
+// A short UTF-8 file with a byte lost reads as damaged UTF-8 as well as it
+// reads as GBK: a run that would change it names both readings; kept as it
+// is, it goes through.
+TEST(ConvertAll, ShortDamagedUtf8IsRefusedNamingBothReadings) {
+  const std::string text = "第一行\n中文测试文件\n";
+  const std::string damaged = text.substr(0, 14) + text.substr(15);  // 文 loses its second byte
+  TempDir dir;
+  WriteFile(dir / "f", damaged);
+  for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                      RunSettings{"中", "X", ExportFormat::ExportKeep}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it reads as UTF-8 damaged at 1 place: bytes E6 87 at line 2, column 2 are no UTF-8 character, "
+                  "or as code-page text: mend it, or use --unmarked-codepage to take it as code-page text");
+    EXPECT_EQ(*ReadFile(dir / "f"), damaged);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+}
+
 // UTF-16 without a mark is refused by a run that would change it, in either
 // byte order; kept as it is, it goes through untouched.
 TEST(ConvertAll, UnmarkedUtf16IsRefusedWhereItWouldChange) {

@@ -153,6 +153,35 @@ TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
   }
 }
 
+// Too short to call damaged, but as much UTF-8 as code-page text: a byte
+// lost in a few words of UTF-8, against GBK words.
+TEST(UnmarkedTextCheck, ShortDamagedUtf8ReadsBothWays) {
+  const std::string text = "第一行\n中文测试文件\n";
+  std::string longer;
+  for (int i = 0; i < 40; ++i) longer += "中文";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ambiguous;
+  };
+  const std::vector<Case> cases = {
+      {"byte lost", text.substr(0, 14) + text.substr(15), true},
+      {"byte added", text.substr(0, 13) + Hex("B8") + text.substr(13), true},
+      // A byte added inside a character leaves three bad bytes: too many here.
+      {"byte added inside a character", text.substr(0, 14) + "x" + text.substr(14), false},
+      {"well-formed", text, false},
+      {"damaged, and long enough to say so", longer.substr(0, 31) + longer.substr(32), false},
+      {"GBK words", Hex("B5 DA D2 BB D0 D0 0A D6 D0 CE C4 B2 E2 CA D4"), false},  // 第一行 中文测试
+      {"a byte lost in two characters", Hex("E4 B8 AD E6 96"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnmarkedTextCheck check;
+    check.Feed(c.text.data(), c.text.size());
+    EXPECT_EQ(check.Ambiguous(), c.ambiguous);
+  }
+}
+
 // UTF-16 without a mark: told by the NUL bytes of its ASCII characters,
 // fed whole and in pieces of every size up to 9 bytes.
 TEST(UnmarkedTextCheck, Utf16WithoutAMarkIsToldByItsNulBytes) {
