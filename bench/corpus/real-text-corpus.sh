@@ -7,13 +7,17 @@
 #   real-text-corpus.sh DIR
 # DIR/utf8/      real UTF-8 files with Chinese text
 # DIR/gbk/       their GBK copies (iconv; files GBK cannot hold are left out)
+# DIR/big5/      Big5 copies of the zh_TW files (iconv; files Big5 cannot
+#                hold are left out)
 # DIR/given/     GBK and GB18030 files as their packages ship them
 # DIR/short.txt  short texts, one per record, NUL-separated, UTF-8: every
 #                Chinese message of the catalogues, every fortune
+# DIR/english.txt  the same for the English originals of the catalogues'
+#                messages that hold a character beyond ASCII
 set -eu
 out=$1
 rm -rf "$out"
-mkdir -p "$out/utf8" "$out/gbk" "$out/given"
+mkdir -p "$out/utf8" "$out/gbk" "$out/big5" "$out/given"
 n=0
 keep() {  # keep NAME: $out/utf8/NAME if it is UTF-8 with non-ASCII, and its GBK copy
   f=$out/utf8/$1
@@ -22,6 +26,7 @@ keep() {  # keep NAME: $out/utf8/NAME if it is UTF-8 with non-ASCII, and its GBK
     return
   fi
   iconv -f UTF-8 -t GBK "$f" >"$out/gbk/$1" 2>/dev/null || rm -f "$out/gbk/$1"
+  case $1 in *zh_TW*) iconv -f UTF-8 -t BIG5 "$f" >"$out/big5/$1" 2>/dev/null || rm -f "$out/big5/$1" ;; esac
   n=$((n + 1))
 }
 for dir in /usr/share/man/zh_CN /usr/share/man/zh_TW; do
@@ -73,8 +78,27 @@ for fortune in sorted(glob.glob(os.path.join(out, "utf8", "fortune-*"))):
         if text.strip():
             texts.append(text)
 texts = [t for t in texts if "\0" not in t and any(ord(c) > 0x7F for c in t)]
+# The English originals (msgid) with a character beyond ASCII: typographic
+# quotes, dashes, ellipses.
+english = set()
+for po in sorted(glob.glob(os.path.join(out, "utf8", "mo-*.po"))):
+    current = None
+    for line in open(po, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        if line.startswith("msgid"):
+            current = [ast.literal_eval(line.split(" ", 1)[1])]
+        elif line.startswith('"') and current is not None:
+            current.append(ast.literal_eval(line))
+        else:
+            if current is not None:
+                english.add("".join(current))
+            current = None
+english = sorted(t for t in english if "\0" not in t and any(ord(c) > 0x7F for c in t))
+with open(os.path.join(out, "english.txt"), "wb") as f:
+    f.write(b"\0".join(t.encode("utf-8") for t in english))
+print(len(english), "English texts", file=sys.stderr)
 with open(os.path.join(out, "short.txt"), "wb") as f:
     f.write(b"\0".join(t.encode("utf-8") for t in texts))
 print(len(texts), "short texts", file=sys.stderr)
 PY
-echo "$(ls "$out/utf8" | wc -l) UTF-8 files, $(ls "$out/gbk" | wc -l) GBK copies, $(ls "$out/given" | wc -l) given files" >&2
+echo "$(ls "$out/utf8" | wc -l) UTF-8 files, $(ls "$out/gbk" | wc -l) GBK copies, $(ls "$out/big5" | wc -l) Big5 copies, $(ls "$out/given" | wc -l) given files" >&2

@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AnsiCodePage.h"
+#include "Big5Check.h"
 #include "RealText.h"
 #include "Utf8Validation.h"
 
@@ -52,6 +55,41 @@ double CharactersPerBadByte(const std::string& text) {
     ++at;
   }
   return bad == 0 ? 0.0 : static_cast<double>(multiByte) / static_cast<double>(bad);
+}
+
+bool ReadsAsBig5(const std::string& text) {
+  quennow::Big5Check check;
+  check.Feed(text.data(), text.size());
+  return check.ReadsAsBig5();
+}
+
+// Files and their lines with a character beyond ASCII, of one kind, and how
+// many of each Big5Check takes for Big5.
+void PrintBig5Figures(const char* what, const std::filesystem::path& dir, const std::string& prefix) {
+  std::size_t files = 0, filesAsBig5 = 0, lines = 0, linesAsBig5 = 0;
+  std::vector<std::filesystem::path> paths;
+  if (std::filesystem::is_directory(dir)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with(prefix)) paths.push_back(entry.path());
+    }
+  }
+  for (const auto& path : paths) {
+    const std::string text = ReadWholeFile(path);
+    ++files;
+    filesAsBig5 += ReadsAsBig5(text);
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      if (quennow::testing::HasNonAscii(line)) {
+        ++lines;
+        linesAsBig5 += ReadsAsBig5(line);
+      }
+      start = end + 1;
+    }
+  }
+  std::printf("  %-28s %6zu files, %6zu read as Big5; %7zu lines, %7zu read as Big5\n", what, files, filesAsBig5,
+              lines, linesAsBig5);
 }
 
 }  // namespace
@@ -98,6 +136,79 @@ int main(int argc, char** argv) {
     std::printf("  %-6s  %11zu  %5zu (%7.3f%%)  %9zu  %5zu (%7.3f%%)\n", b.name, b.utf8Texts, b.utf8Misread,
                 percent(b.utf8Misread, b.utf8Texts), b.gbkTexts, b.gbkMisread, percent(b.gbkMisread, b.gbkTexts));
   }
+  // Short texts with a byte lost at random (where that leaves them no
+  // longer well-formed), and the GBK forms of the texts: refused as damaged
+  // UTF-8 or as reading both ways, by characters beyond ASCII.
+  std::printf("short texts with a byte lost, and GBK texts, refused as damaged or as reading both ways:\n");
+  std::printf("  chars   damaged UTF-8  refused            GBK texts  refused\n");
+  struct DamageBucket {
+    const char* name;
+    std::size_t upTo;
+    std::size_t damaged = 0, damagedRefused = 0, gbk = 0, gbkRefused = 0;
+  };
+  DamageBucket damage[] = {{"1-7", 7}, {"8-31", 31}, {"32+", SIZE_MAX}};
+  std::mt19937 random(34);
+  const auto refused = [](const std::string& text) {
+    quennow::UnmarkedTextCheck check;
+    check.Feed(text.data(), text.size());
+    return check.Damaged() || check.Ambiguous();
+  };
+  for (const std::string& text : shortTexts) {
+    std::size_t characters = 0;
+    for (const char c : text) characters += static_cast<unsigned char>(c) >= 0xC0;
+    if (characters == 0) continue;
+    DamageBucket& b = *std::find_if(std::begin(damage), std::end(damage),
+                                    [&](const DamageBucket& bucket) { return characters <= bucket.upTo; });
+    std::string lost = text;
+    lost.erase(random() % text.size(), 1);
+    if (!quennow::CheckStrictUtf8(lost.data(), lost.size()).wellFormed) {
+      ++b.damaged;
+      b.damagedRefused += refused(lost);
+    }
+    try {
+      const std::string gbk = quennow::Utf8TextToAnsi(page, text);
+      ++b.gbk;
+      b.gbkRefused += refused(gbk);
+    } catch (const quennow::ConversionRefused&) {
+    }
+  }
+  for (const DamageBucket& b : damage) {
+    std::printf("  %-6s  %13zu  %6zu            %9zu  %6zu\n", b.name, b.damaged, b.damagedRefused, b.gbk, b.gbkRefused);
+  }
+  // English: the originals of the catalogues' messages.
+  std::size_t english[2] = {}, englishMisread[2] = {};
+  const std::string englishAll = ReadWholeFile(dir / "english.txt");
+  for (std::size_t start = 0; start < englishAll.size();) {
+    std::size_t end = englishAll.find('\0', start);
+    if (end == std::string::npos) end = englishAll.size();
+    const std::string text = englishAll.substr(start, end - start);
+    start = end + 1;
+    // Typesetting signs only (U+2000..U+22FF: E2 80..8B), or other
+    // characters too (names of places: Bắc Ninh).
+    bool signsOnly = true;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0xC0) continue;
+      ++characters;
+      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      signsOnly = signsOnly && b == 0xE2 && next >= 0x80 && next <= 0x8B;
+    }
+    if (characters == 0) continue;
+    const std::size_t bucket = signsOnly ? 0 : 1;
+    ++english[bucket];
+    const bool misread =
+        EncodingOf(page, quennow::MarkKind::MarkNone, text, quennow::UnmarkedFiles::Detect) != quennow::TextEncoding::Utf8;
+    englishMisread[bucket] += misread;
+    if (misread && std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) std::printf("English read as GBK: %s\n", text.c_str());
+  }
+  std::printf("English texts (UTF-8): with typesetting signs only: %zu, %zu read as GBK; with other letters: %zu, %zu read as GBK\n",
+              english[0], englishMisread[0], english[1], englishMisread[1]);
+  std::printf("Big5 told from GBK (Big5Check):\n");
+  PrintBig5Figures("Big5 catalogues (tuned on)", dir / "big5", "mo-");
+  PrintBig5Figures("Big5 man pages (held out)", dir / "big5", "man-");
+  PrintBig5Figures("GBK catalogues (tuned on)", dir / "gbk", "mo-");
+  PrintBig5Figures("GBK man pages (held out)", dir / "gbk", "man-");
   // The texts misread, for whoever tunes the table of ShortTextReading.cpp.
   if (std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) {
     for (const std::string& text : misread) std::printf("%s\n", text.c_str());

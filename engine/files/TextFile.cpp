@@ -216,11 +216,28 @@ bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage) 
 }
 
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
-                            SystemCalls& sys) {
+                            SystemCalls& sys, bool orCodePage) {
   const std::string where = places == 1 ? "at 1 place: " : "at " + std::to_string(places) + " places, the first: ";
   const bool one = bytes.size() == 1;
-  return "Cannot read file \"" + FullPath(path, sys) + "\": it is UTF-8 damaged " + where + (one ? "byte " : "bytes ") +
-         HexBytes(bytes.data(), bytes.size()) + " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character; the rest of it reads as UTF-8";
+  const std::string damage = "UTF-8 damaged " + where + (one ? "byte " : "bytes ") + HexBytes(bytes.data(), bytes.size()) +
+                             " " + AtPosition(at) + (one ? " is" : " are") + " no UTF-8 character";
+  if (orCodePage) {
+    return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as " + damage +
+           ", or as code-page text: mend it, or use --unmarked-codepage to take it as code-page text";
+  }
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it is " + damage + "; the rest of it reads as UTF-8";
+}
+
+std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys) {
+  const std::string what = bigEndian ? "UTF-16 big-endian without a mark (its NUL bytes say so): UTF-16 big-endian is not supported"
+                                     : "UTF-16 little-endian without a mark (its NUL bytes say so): saved with the mark FF FE in front, it is read as UTF-16";
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as " + what;
+}
+
+std::string Big5Text(const std::string& path, SystemCalls& sys) {
+  const std::string page = std::to_string(kBig5CodePage);
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it reads as Big5 (code page " + page +
+         "), not as GBK: use --codepage " + page + " (QUENNOW_CODEPAGE=" + page + " for the window)";
 }
 
 void WriteWholeFile(const std::string& path, const ByteText& bytes, const std::optional<FileOwnership>& keep,

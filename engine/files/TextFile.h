@@ -102,12 +102,21 @@ std::string CannotConvertText(const AnsiCodePage& page, const std::string& path,
 // going to UTF-8.
 bool MayBeGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage);
 
+// The message for a file without a mark that reads as UTF-16
+// (UnmarkedTextCheck::Utf16WithoutMark).
+std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys);
+
+// The message for a file that reads as Big5, not GBK (Big5Check).
+std::string Big5Text(const std::string& path, SystemCalls& sys);
+
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a
-// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged).
+// file refused as damaged UTF-8 (UnmarkedTextCheck::Damaged); with
+// `orCodePage`, for one that reads as code-page text just as well
+// (UnmarkedTextCheck::Ambiguous), the two readings and what to do.
 std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, TextPosition at, std::size_t places,
-                            SystemCalls& sys = SystemCalls::Real());
+                            SystemCalls& sys = SystemCalls::Real(), bool orCodePage = false);
 
 // Makes `bytes` the whole content of the file at `path`, written into a new
 // file beside it (StagedFile) that then replaces the path, so a failed write

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "AnsiConversion.h"
+#include "Big5Check.h"
+#include "CodePageConverter.h"
 #include "ConvertAll.h"
 #include "Failure.h"
 #include "FailureText.h"
@@ -68,13 +70,18 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
                             const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
   // Told even with nothing to find or convert: the reports name it.
   if (const auto known = EncodingOfMark(file.mark, settings.unmarked)) return *known;
+  // A file a run changes; kept as it is, any reading of it changes nothing.
+  const bool changes = settings.format != ExportFormat::ExportKeep || !settings.search.empty();
   UnmarkedTextCheck check;
+  std::optional<Big5Check> big5;
+  if (changes && page.Number() == kGbkCodePage) big5.emplace();
   ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
     check.Feed(s, n);
-    return !check.Settled();
+    if (big5 && !big5->Decided()) big5->Feed(s, n);
+    return !check.Settled() || (big5 && !big5->Decided());
   });
-  if (check.Damaged()) {
-    // The line and column of the damage: the text in front of it read again.
+  // The line and column of the damage: the text in front of it read again.
+  const auto damageAt = [&] {
     TextPosition at;
     std::size_t seen = 0;
     ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
@@ -83,9 +90,23 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
       seen += take;
       return seen < check.FirstDamage();
     });
-    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), at, check.DamagedPlaces(), sys));
+    return at;
+  };
+  if (check.Damaged()) {
+    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), damageAt(), check.DamagedPlaces(), sys));
   }
-  return check.Result(page);
+  if (changes && check.Ambiguous()) {
+    throw Failure(DamagedUtf8Text(site.Path(), check.DamagedBytes(), damageAt(), check.DamagedPlaces(), sys, true));
+  }
+  // Read as code-page text, UTF-16 would be converted into garbage, or have
+  // code-page bytes written into it; so would Big5 read as GBK.
+  const auto utf16 = check.Utf16WithoutMark();
+  if (changes && utf16 != UnmarkedTextCheck::Utf16Order::None) {
+    throw Failure(Utf16WithoutMarkText(site.Path(), utf16 == UnmarkedTextCheck::Utf16Order::BigEndian, sys));
+  }
+  const TextEncoding encoding = check.Result(page);
+  if (encoding == TextEncoding::CodePage && big5 && big5->ReadsAsBig5()) throw Failure(Big5Text(site.Path(), sys));
+  return encoding;
 }
 
 // Whether a file whose conversion was refused reads as GB18030 where that

@@ -17,6 +17,9 @@ namespace quennow {
 // GB18030, China's standard character set: a double-byte page with
 // four-byte characters besides, for everything else in Unicode.
 inline constexpr int kGb18030CodePage = 54936;
+// GBK, the default; Big5, traditional Chinese, which GBK misreads.
+inline constexpr int kGbkCodePage = 936;
+inline constexpr int kBig5CodePage = 950;
 
 // How the converter reads the bytes at the start of a short text.
 struct DecodedSequence {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "ShortTextReading.h"
 #include "Utf8Validation.h"
@@ -18,11 +19,15 @@ bool IsDoubleByteCharacter(const AnsiCodePage& page, const char* s) {
   return step.Consumed() == 2 && !step.NoCharacter();
 }
 
-// Whether the three-byte form at s is a CJK character (U+4E00..U+9FFF) or
-// CJK or full-width punctuation (U+3000..U+303F, U+FF00..U+FFEF).
-bool IsCommonCjk(const unsigned char* s) {
+// Whether the three-byte form at s is a character real text holds often
+// enough to be believed alone: a CJK character (U+4E00..U+9FFF), CJK or
+// full-width punctuation (U+3000..U+303F, U+FF00..U+FFEF), or the signs of
+// English typesetting (U+2000..U+22FF: ’ — … “ ”, €, ™, ℃, arrows and
+// operators). GBK reads the last as rare characters (What’s is 鈥檚).
+bool IsCommonThreeByteForm(const unsigned char* s) {
   const char32_t c = static_cast<char32_t>(((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x2000 && c <= 0x22FF);
 }
 
 // How many bytes the UTF-8 character led by `lead` takes; 0 for a byte that
@@ -94,11 +99,56 @@ void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n, std::size_t off
     std::size_t length = 0;
     NoteDamage(s, from + check.stop, n, offset, length);
     from += check.stop + length;
-    if (Settled()) return;
+    if (Utf8Settled()) return;
   }
 }
 
-bool UnmarkedTextCheck::Settled() const {
+bool UnmarkedTextCheck::Settled() const { return Utf8Settled() && nuls_[0] + nuls_[1] == 0; }
+
+void UnmarkedTextCheck::CountNuls(const char* s, std::size_t n) {
+  std::size_t i = 0;
+  if (nuls_[0] + nuls_[1] == 0) {
+    // Text has none, nearly always: looked for many bytes at a time, and
+    // only at its start. UTF-16 text with ASCII in it has them from its
+    // first lines; a second look over a large UTF-8 file cost a tenth of
+    // its first pass.
+    const std::size_t probe = bytes_ < kNulProbe ? std::min(n, kNulProbe - bytes_) : 0;
+    const void* nul = std::memchr(s, 0, probe);
+    if (nul == nullptr) {
+      bytes_ += n;
+      return;
+    }
+    i = static_cast<std::size_t>(static_cast<const char*>(nul) - s) & ~std::size_t{1};
+  }
+  const std::size_t parity = bytes_ & 1;
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  for (; i + 1 < n; i += 2) {
+    even += s[i] == 0;
+    odd += s[i + 1] == 0;
+  }
+  if (i < n) even += s[i] == 0;
+  // Counted from a start of the piece; the piece starts at an odd offset of
+  // the text where `parity` is 1.
+  nuls_[parity] += even;
+  nuls_[parity ^ 1] += odd;
+  bytes_ += n;
+}
+
+UnmarkedTextCheck::Utf16Order UnmarkedTextCheck::Utf16WithoutMark() const {
+  // ASCII and Latin-1 characters are at least one in eight of the text, and
+  // their NUL bytes come on one side only: a CJK character's low byte is 00
+  // once in 256, and NUL bytes in other text fall on either side alike.
+  const std::size_t units = bytes_ / 2;
+  const auto pattern = [&](std::size_t side, std::size_t other) {
+    return side >= 2 && side * 8 >= units && other * 8 <= side;
+  };
+  if (pattern(nuls_[1], nuls_[0])) return Utf16Order::LittleEndian;
+  if (pattern(nuls_[0], nuls_[1])) return Utf16Order::BigEndian;
+  return Utf16Order::None;
+}
+
+bool UnmarkedTextCheck::Utf8Settled() const {
   // In code-page text nearly every byte beyond ASCII is malformed UTF-8; a
   // damaged UTF-8 text has many well-formed characters for each bad byte.
   constexpr std::size_t kBadBytesToSettle = 16;
@@ -106,7 +156,8 @@ bool UnmarkedTextCheck::Settled() const {
 }
 
 void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
-  if (Settled()) return;
+  CountNuls(s, n);
+  if (Utf8Settled()) return;
   std::size_t from = 0;
   if (pendingLength_ > 0) {
     // Completes the character the last piece ended in.
@@ -123,7 +174,7 @@ void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
     const std::size_t taken = pendingLength_;
     pendingLength_ = 0;
     CheckWhole(reinterpret_cast<const char*>(pending_), taken, fed_ + from - taken);
-    if (Settled()) return;
+    if (Utf8Settled()) return;
   }
   // Cuts in front of a character the end of the piece cuts through.
   std::size_t cut = n;
@@ -135,7 +186,7 @@ void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {
   }
   CheckWhole(s + from, cut - from, fed_ + from);
   fed_ += n;
-  if (Settled()) return;
+  if (Utf8Settled()) return;
   for (std::size_t i = cut; i < n; ++i) pending_[pendingLength_++] = static_cast<unsigned char>(s[i]);
 }
 
@@ -148,15 +199,23 @@ std::string UnmarkedTextCheck::DamagedBytes() const {
 
 bool UnmarkedTextCheck::Damaged() const {
   const std::size_t bad = BadBytes();
-  return bad > 0 && !Settled() && multiByte_ >= kLeastCharacters && multiByte_ >= kCharactersPerBadByte * bad;
+  return bad > 0 && !Utf8Settled() && multiByte_ >= kLeastCharacters && multiByte_ >= kCharactersPerBadByte * bad;
+}
+
+bool UnmarkedTextCheck::Ambiguous() const {
+  const std::size_t bad = BadBytes();
+  // Fewer characters than kCharactersPerBadByte are a few GBK words as
+  // often as damaged UTF-8.
+  return bad > 0 && !Utf8Settled() && !Damaged() && multiByte_ >= kAmbiguousPerBadByte * bad &&
+         multiByte_ >= kCharactersPerBadByte;
 }
 
 TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
   // A character cut by the end of the text is malformed too.
   if (DamagedPlaces() > 0 || nonAscii_ == 0) return TextEncoding::CodePage;
   if (nonAscii_ == 1 && FormLength(firstForm_[0]) == 3 && afterFirst_ >= 0 &&
-      std::isalnum(static_cast<unsigned char>(afterFirst_)) && !IsCommonCjk(firstForm_)) {
-    // One three-byte form, not a common CJK character or punctuation, with
+      std::isalnum(static_cast<unsigned char>(afterFirst_)) && !IsCommonThreeByteForm(firstForm_)) {
+    // One three-byte form, not a common character or punctuation, with
     // a letter or digit behind it: GBK reads two characters there, the
     // second ending in that byte (類別 is EE 90 84 65, a private-use
     // character and "e" in UTF-8; 頁碼 a Hangul syllable and "a").

@@ -39,6 +39,8 @@ std::optional<TextEncoding> EncodingOfMark(MarkKind mark, UnmarkedFiles unmarked
 // (quennow-real-text measures both on real files).
 class UnmarkedTextCheck {
  public:
+  enum class Utf16Order : std::uint8_t { None, LittleEndian, BigEndian };
+
   // At least this many well-formed characters of two to four bytes for each
   // byte that is not UTF-8, and this many in all, make a text damaged UTF-8.
   static constexpr std::size_t kCharactersPerBadByte = 8;
@@ -46,11 +48,19 @@ class UnmarkedTextCheck {
 
   void Feed(const char* s, std::size_t n);
   // The text is code-page text whatever follows: more pieces change nothing.
+  // Never while NUL bytes have been seen: whether they make the text UTF-16
+  // is told on all of it.
   bool Settled() const;
   // After the last piece. A damaged text is code-page text here; ask Damaged.
   TextEncoding Result(const AnsiCodePage& page) const;
   // After the last piece: well-formed UTF-8 except at a few places.
   bool Damaged() const;
+  // After the last piece: not Damaged, too short to tell, but with at least
+  // kCharactersPerBadByte well-formed characters of two to four bytes, and
+  // kAmbiguousPerBadByte for each bad byte: it reads as damaged UTF-8 as
+  // well as it reads as code-page text (quennow-real-text measures both).
+  static constexpr std::size_t kAmbiguousPerBadByte = 4;
+  bool Ambiguous() const;
   // Where the first damaged place starts in the text, and its bytes (the
   // first byte and the continuation bytes behind it).
   std::size_t FirstDamage() const;
@@ -59,13 +69,26 @@ class UnmarkedTextCheck {
   std::size_t DamagedPlaces() const { return places_ + (pendingLength_ > 0 ? 1 : 0); }
   std::size_t BadBytes() const { return badBytes_ + pendingLength_; }
   std::size_t MultiByteCharacters() const { return multiByte_; }
+  // After the last piece: UTF-16 without a mark, by the NUL bytes that
+  // ASCII-heavy UTF-16 holds at every other byte (the high byte of each
+  // ASCII character), counted over the whole text once one is in its first
+  // MiB. Text without that pattern may be UTF-16 too; it is not told.
+  Utf16Order Utf16WithoutMark() const;
 
  private:
   void CheckWhole(const char* s, std::size_t n, std::size_t offset);
   void NoteCharacters(const unsigned char* s, std::size_t from, std::size_t n);
   void NoteDamage(const char* s, std::size_t at, std::size_t n, std::size_t offset, std::size_t& length);
+  bool Utf8Settled() const;
+  void CountNuls(const char* s, std::size_t n);
 
   std::size_t fed_ = 0;  // bytes fed so far
+  // All bytes fed, and the NUL bytes among them at even and at odd offsets:
+  // looked for in the first kNulProbe bytes, and from the first one found
+  // on to the end.
+  static constexpr std::size_t kNulProbe = std::size_t{1} << 20;
+  std::size_t bytes_ = 0;
+  std::size_t nuls_[2] = {};
   std::size_t places_ = 0;
   std::size_t badBytes_ = 0;
   std::size_t multiByte_ = 0;

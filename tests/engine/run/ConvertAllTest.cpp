@@ -440,6 +440,77 @@ TEST(ConvertAll, DamagedUtf8IsRefused) {
   EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
 }
 
+// A short UTF-8 file with a byte lost reads as damaged UTF-8 as well as it
+// reads as GBK: a run that would change it names both readings; kept as it
+// is, it goes through.
+TEST(ConvertAll, ShortDamagedUtf8IsRefusedNamingBothReadings) {
+  const std::string text = "第一行\n中文测试文件\n";
+  const std::string damaged = text.substr(0, 14) + text.substr(15);  // 文 loses its second byte
+  TempDir dir;
+  WriteFile(dir / "f", damaged);
+  for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                      RunSettings{"中", "X", ExportFormat::ExportKeep}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it reads as UTF-8 damaged at 1 place: bytes E6 87 at line 2, column 2 are no UTF-8 character, "
+                  "or as code-page text: mend it, or use --unmarked-codepage to take it as code-page text");
+    EXPECT_EQ(*ReadFile(dir / "f"), damaged);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+}
+
+// UTF-16 without a mark is refused by a run that would change it, in either
+// byte order; kept as it is, it goes through untouched.
+TEST(ConvertAll, UnmarkedUtf16IsRefusedWhereItWouldChange) {
+  // "Copyright 2024 中文\r\n" in UTF-16LE.
+  std::string le;
+  for (const char c : std::string("Copyright 2024 ")) le += std::string{c, '\0'};
+  le += Hex("2D 4E 87 65 0D 00 0A 00");
+  std::string be = le;
+  for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  const std::string leSaid = "UTF-16 little-endian without a mark (its NUL bytes say so): saved with the mark FF FE in front, it is read as UTF-16";
+  const std::string beSaid = "UTF-16 big-endian without a mark (its NUL bytes say so): UTF-16 big-endian is not supported";
+  for (const auto& [text, said] : {std::pair{le, leSaid}, std::pair{be, beSaid}}) {
+    TempDir dir;
+    WriteFile(dir / "f", text);
+    for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                        RunSettings{"C", "X", ExportFormat::ExportKeep}}) {
+      EXPECT_EQ(RunOver({dir / "f"}, settings).failure, "Cannot read file \"" + (dir / "f") + "\": it reads as " + said);
+      EXPECT_EQ(*ReadFile(dir / "f"), text);
+      EXPECT_FALSE(Exists(dir / "f.bak"));
+    }
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+    RunSettings asCodePage{"", "", ExportFormat::ExportGbk};
+    asCodePage.unmarked = UnmarkedFiles::CodePage;
+    EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+  }
+}
+
+// Big5 is well-formed GBK as well, and was converted into wrong characters
+// (在對話方塊 became 癸杠よ遏). A run that would change it refuses it and
+// says which page reads it; under that page it converts.
+TEST(ConvertAll, Big5IsRefusedUnderGbkWithTheCodePageThatReadsIt) {
+  // 在對話方塊編輯器中變更控制項的屬性。\n檔案已儲存，是否要關閉視窗？\n
+  const std::string big5 =
+      Hex("a6 62 b9 ef b8 dc a4 e8 b6 f4 bd 73 bf e8 be b9 a4 a4 c5 dc a7 f3 b1 b1 a8 ee b6 b5 aa ba c4 dd a9 ca a1 43 0a"
+          "c0 c9 ae d7 a4 77 c0 78 a6 73 a1 41 ac 4f a7 5f ad 6e c3 f6 b3 ac b5 f8 b5 a1 a1 48 0a");
+  TempDir dir;
+  WriteFile(dir / "f", big5);
+  for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8},
+                                      RunSettings{Hex("ca c7"), "X", ExportFormat::ExportKeep}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it reads as Big5 (code page 950), not as GBK: use --codepage 950 (QUENNOW_CODEPAGE=950 for the window)");
+    EXPECT_EQ(*ReadFile(dir / "f"), big5);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+  const std::vector<std::string> paths = {dir / "f"};
+  ConvertAll(AnsiCodePage::Open(950), paths, RunSettings{"", "", ExportFormat::ExportUtf8}, [](std::size_t) {});
+  EXPECT_EQ(*ReadFile(dir / "f"), "在對話方塊編輯器中變更控制項的屬性。\n檔案已儲存，是否要關閉視窗？\n");
+}
+
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
   TempDir dir;
   WriteFile(dir / "f", Hex("EF BB BF 41"));

@@ -4,6 +4,7 @@
 
 #include "CodePages.h"
 #include "TempDir.h"
+#include "Utf16Text.h"
 #include "Utf8Validation.h"
 
 namespace quennow {
@@ -95,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextEncoding::Utf8},
         DetectionCase{"NineTwoByteFormsAreNotShort", kNone, Hex("CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4 D6 AA CE B4"),
                       TextEncoding::Utf8},
-        DetectionCase{"SingleThreeByteForm", kNone, "25" + Hex("E2 84 83"), TextEncoding::Utf8}),
+        DetectionCase{"SingleThreeByteForm", kNone, "25" + Hex("E2 84 83"), TextEncoding::Utf8},
+        // English typesetting: one sign of it with a letter behind reads
+        // as two rare GBK characters (What’s is 鈥檚), but it is UTF-8.
+        DetectionCase{"ApostropheBeforeALetter", kNone, "What\xE2\x80\x99s new", TextEncoding::Utf8},
+        DetectionCase{"DashBetweenWords", kNone, "read\xE2\x80\x94only", TextEncoding::Utf8},
+        DetectionCase{"EllipsisBeforeALetter", kNone, "Loading\xE2\x80\xA6" "done", TextEncoding::Utf8},
+        DetectionCase{"OpeningQuoteBeforeALetter", kNone, "\xE2\x80\x9CQuoted", TextEncoding::Utf8},
+        DetectionCase{"TradeMarkBeforeALetter", kNone, "Acme\xE2\x84\xA2" "s", TextEncoding::Utf8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // UTF-8 damaged at a few places against code-page text: what the check
@@ -141,6 +149,77 @@ TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
       EXPECT_EQ(check.DamagedPlaces(), c.places) << "pieces of " << size;
       EXPECT_EQ(check.FirstDamage(), c.first) << "pieces of " << size;
       EXPECT_EQ(testing::ToHex(check.DamagedBytes()), testing::ToHex(c.bytes)) << "pieces of " << size;
+    }
+  }
+}
+
+// Too short to call damaged, but as much UTF-8 as code-page text: a byte
+// lost in a few words of UTF-8, against GBK words.
+TEST(UnmarkedTextCheck, ShortDamagedUtf8ReadsBothWays) {
+  const std::string text = "第一行\n中文测试文件\n";
+  std::string longer;
+  for (int i = 0; i < 40; ++i) longer += "中文";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ambiguous;
+  };
+  const std::vector<Case> cases = {
+      {"byte lost", text.substr(0, 14) + text.substr(15), true},
+      {"byte added", text.substr(0, 13) + Hex("B8") + text.substr(13), true},
+      // A byte added inside a character leaves three bad bytes: too many here.
+      {"byte added inside a character", text.substr(0, 14) + "x" + text.substr(14), false},
+      {"well-formed", text, false},
+      {"damaged, and long enough to say so", longer.substr(0, 31) + longer.substr(32), false},
+      {"GBK words", Hex("B5 DA D2 BB D0 D0 0A D6 D0 CE C4 B2 E2 CA D4"), false},  // 第一行 中文测试
+      {"a byte lost in two characters", Hex("E4 B8 AD E6 96"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnmarkedTextCheck check;
+    check.Feed(c.text.data(), c.text.size());
+    EXPECT_EQ(check.Ambiguous(), c.ambiguous);
+  }
+}
+
+// UTF-16 without a mark: told by the NUL bytes of its ASCII characters,
+// fed whole and in pieces of every size up to 9 bytes.
+TEST(UnmarkedTextCheck, Utf16WithoutAMarkIsToldByItsNulBytes) {
+  using Order = UnmarkedTextCheck::Utf16Order;
+  const auto bigEndian = [](std::string text) {
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+    return text;
+  };
+  // "Copyright 2024 中文说明\r\n" and a second line, as Windows tools write it.
+  const std::string gbkText = "Copyright 2024 " + Hex("D6 D0 CE C4 CB B5 C3 F7") + "\r\nline two\r\n";
+  const std::string le = AnsiTextToUtf16Le(Gbk(), gbkText);
+  std::string chineseOnly;  // 中文 lines: one ASCII character in five
+  for (int i = 0; i < 20; ++i) chineseOnly += Hex("2D 4E 87 65 2D 4E 87 65 0A 00");
+  struct Case {
+    const char* name;
+    std::string text;
+    Order expected;
+  };
+  const std::vector<Case> cases = {
+      {"little-endian", le, Order::LittleEndian},
+      {"big-endian", bigEndian(le), Order::BigEndian},
+      {"ASCII only", AnsiTextToUtf16Le(Gbk(), "plain"), Order::LittleEndian},
+      {"Chinese lines", chineseOnly, Order::LittleEndian},
+      {"behind an odd number of bytes", "x" + bigEndian(le), Order::LittleEndian},
+      {"UTF-8 with a NUL byte", "中" + Hex("00") + "b", Order::None},
+      {"UTF-8 with NUL bytes on both sides", "ab" + Hex("00 00") + "中文" + Hex("00 00"), Order::None},
+      {"GBK text", gbkText, Order::None},
+      {"one NUL", Hex("61 00"), Order::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece = 1; piece <= 10; ++piece) {
+      UnmarkedTextCheck check;
+      const std::size_t size = piece == 10 ? c.text.size() : piece;
+      for (std::size_t at = 0; at < c.text.size() && !check.Settled(); at += size) {
+        check.Feed(c.text.data() + at, std::min(size, c.text.size() - at));
+      }
+      EXPECT_EQ(check.Utf16WithoutMark(), c.expected) << "pieces of " << size;
     }
   }
 }
