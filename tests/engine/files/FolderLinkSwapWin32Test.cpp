@@ -109,9 +109,13 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
 
 std::vector<std::string> RestoreWalk(const std::string& folder) {
   std::vector<std::string> found;
-  for (const WalkEntry& entry : WalkFolder(folder, WalkFor::Restore)) found.push_back(entry.path);
+  for (const WalkEntry& entry : WalkFolder(folder, WalkFor::Restore)) {
+    if (entry.passedOver == PassedOver::No) found.push_back(entry.path);
+  }
   return found;
 }
+
+std::vector<std::string> FilesOfWalk(const std::string& folder) { return FilesUnder(folder).files; }
 
 std::string RunWalked(const std::string& path) {
   const std::vector<std::string> paths{path};
@@ -156,7 +160,7 @@ TEST_P(FolderSwappedForALinkAfterTheWalk, NeverReachesWhereTheLinkLeads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkSwap, FolderSwappedForALinkAfterTheWalk,
-                         ::testing::Values(FolderSwapCase{"Run", FilesUnder, RunWalked},
+                         ::testing::Values(FolderSwapCase{"Run", FilesOfWalk, RunWalked},
                                            FolderSwapCase{"Restore", RestoreWalk,
                                                           [](const std::string& path) { return testing::Restore(path); }}),
                          [](const auto& info) { return std::string(info.param.name); });
