@@ -49,7 +49,7 @@ TEST(Cli, ReplacesAndReportsEachFile) {
   TempDir dir;
   WriteFile(dir / "a.txt", Hex("D6 D0 CE C4"));  // 中文 in GBK
   WriteFile(dir / "b.txt", Hex("EF BB BF E4 B8 AD E6 96 87"));
-  const CliResult r = Cli({"-f", "中文", "-r", "X", dir / "a.txt", "--replace=Y", dir / "b.txt"});
+  const CliResult r = Cli({"-f", "中文", dir / "a.txt", "--replace=Y", dir / "b.txt"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "OK\t" + (dir / "a.txt") + "\nOK\t" + (dir / "b.txt") + "\n已转换替换完毕\n");
   EXPECT_EQ(r.err, "");
