@@ -4,8 +4,11 @@
 // over the search texts written backwards, read from the end of the text
 // towards its start).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ByteText.h"
@@ -19,6 +22,19 @@ class PairAutomaton {
 
   // The longest of the texts, in bytes.
   std::size_t LongestText() const { return longest_; }
+
+  // Places where a text starts, for p in [from, to) and the texts lying
+  // wholly in text[p, end), found from where they end: a filter over the
+  // last bytes of the texts (their last four at most) passes most of the
+  // text at a few instructions a byte, and only behind the places it lets
+  // through is the automaton walked back along the texts. Appends to
+  // `notes`, in increasing p, one (p, index) for each p, the longest text
+  // starting there. Gives up (returns false, `notes` then holding
+  // anything) once the walks outweigh the text passed, as they do where the
+  // filter lets most places through: LongestAtEachStart then does the work
+  // in a time bound by the text alone.
+  bool NotesByEnds(const unsigned char* text, std::size_t from, std::size_t to, std::size_t end,
+                   std::vector<std::pair<std::size_t, std::uint32_t>>& notes) const;
 
   // Calls found(p, index) for each p in [from, to), from the highest down,
   // where one of the texts lies wholly in text[p, end), with the index of
@@ -54,6 +70,19 @@ class PairAutomaton {
   // For each state below matchEnd_ (by its row number): the longest text
   // that ends there.
   std::vector<std::uint32_t> longestOf_;
+  // For each state by its row number: its depth in the trie, and the text
+  // that is exactly what it read (or none).
+  std::vector<std::uint32_t> depth_;
+  std::vector<std::uint32_t> exact_;
+  std::vector<std::uint32_t> length_;  // of each text
+  // The filter: a bit for the hash of the last filterLength_ bytes of each
+  // text.
+  std::size_t filterLength_ = 0;
+  std::vector<std::uint64_t> filter_;
+
+  template <std::size_t kLength>
+  bool NotesByEndsOf(const unsigned char* text, std::size_t from, std::size_t to, std::size_t end,
+                     std::vector<std::pair<std::size_t, std::uint32_t>>& notes) const;
 };
 
 }  // namespace quennow

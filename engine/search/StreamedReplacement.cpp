@@ -112,9 +112,10 @@ void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Em
 
 // The leftmost occurrence first, the longest search text there, then on
 // behind it: for each block, the automaton notes the longest text starting
-// at each position (reading the block backwards), and the notes are taken
-// from the front, each where no occurrence taken covers it and a character
-// begins. Returns whether a NUL byte (0000 unit) ends the searched part.
+// at each position (from the places its filter lets through, or, where
+// that gives way, reading the whole block backwards), and the notes are
+// taken from the front, each where no occurrence taken covers it and a
+// character begins. Returns whether a NUL byte (0000 unit) ends the searched part.
 template <typename Occurrence>
 bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, Occurrence occurrence) {
   const auto* u = reinterpret_cast<const unsigned char*>(w);
@@ -151,10 +152,14 @@ bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, O
     const std::size_t to = std::min(from + block, decided);
     if (cursor >= to) continue;
     found_.clear();
-    automaton.LongestAtEachStart(u, std::max(from, cursor), to, std::min(to + longest - 1, end),
-                                 [&](std::size_t p, std::uint32_t pair) { found_.emplace_back(p, pair); });
-    for (auto note = found_.rbegin(); note != found_.rend(); ++note) {
-      const auto [p, pair] = *note;
+    const std::size_t begin = std::max(from, cursor);
+    if (!automaton.NotesByEnds(u, begin, to, end, found_)) {
+      found_.clear();
+      automaton.LongestAtEachStart(u, begin, to, std::min(to + longest - 1, end),
+                                   [&](std::size_t p, std::uint32_t pair) { found_.emplace_back(p, pair); });
+      std::reverse(found_.begin(), found_.end());
+    }
+    for (const auto& [p, pair] : found_) {
       if (p < cursor || !startsCharacter(p)) continue;
       occurrence(p, pair);
       cursor = p + pairs_->searches[pair].size();

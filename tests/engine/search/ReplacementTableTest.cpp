@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "AnsiConversion.h"
 #include "CodePages.h"
+#include "PairAutomaton.h"
 #include "PieceCuts.h"
 #include "ReferenceReplace.h"
 #include "Replacement.h"
@@ -190,6 +192,49 @@ TEST(ReplacementTable, ShortTextInsideAlmostMatchesOfALongOne) {
   ByteText text(5000, 'a');
   EXPECT_EQ(ReplaceTextByTable(page, text, TextEncoding::CodePage, table), (std::vector<std::size_t>{5000, 0}));
   EXPECT_EQ(text, std::string(5000, 'b'));
+}
+
+// Texts that begin where others do, and a text that is all their bytes:
+// from every place the walk back goes a long way, so the filter's way gives
+// up and the automaton reads the blocks itself.
+TEST(ReplacementTable, RunsOfOneByteTakeTheLongestTextEachTime) {
+  const AnsiCodePage& page = testing::Latin();
+  std::vector<ReplacementPair> pairs;
+  for (std::size_t k = 1; k <= 200; ++k) pairs.push_back({std::string(k, 'a'), std::to_string(k)});
+  const ReplacementTable table(page, pairs);
+  ByteText text(200 * 400 + 7, 'a');
+  const std::vector<std::size_t> counts = ReplaceTextByTable(page, text, TextEncoding::CodePage, table);
+  std::string expected;
+  for (int i = 0; i < 400; ++i) expected += "200";
+  EXPECT_EQ(text, expected + "7");
+  EXPECT_EQ(counts[199], 400u);
+  EXPECT_EQ(counts[6], 1u);
+}
+
+// The two ways the automaton notes where texts start agree, on random
+// bytes from a few values and random tables over them.
+TEST(ReplacementTable, NotesFromTheEndsAreTheAutomatonsNotes) {
+  std::mt19937 random(5);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<ByteText> texts;
+    for (std::size_t k = 0; k < 1 + pick(8); ++k) {
+      ByteText text;
+      for (std::size_t j = 0; j < 1 + pick(6); ++j) text += static_cast<char>('a' + pick(3));
+      if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+    const PairAutomaton automaton(texts);
+    ByteText text;
+    for (std::size_t j = 0; j < 300; ++j) text += static_cast<char>('a' + pick(3));
+    const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t from = pick(50), to = from + pick(250), end = std::min(text.size(), to + pick(20));
+    std::vector<std::pair<std::size_t, std::uint32_t>> byEnds, byAutomaton;
+    ASSERT_TRUE(automaton.NotesByEnds(u, from, to, end, byEnds));
+    automaton.LongestAtEachStart(u, from, to, std::min(end, to + automaton.LongestText() - 1),
+                                 [&](std::size_t p, std::uint32_t i) { byAutomaton.emplace_back(p, i); });
+    std::reverse(byAutomaton.begin(), byAutomaton.end());
+    ASSERT_EQ(byEnds, byAutomaton) << "round " << round;
+  }
 }
 
 }  // namespace
