@@ -294,8 +294,10 @@ class Report {
     std::string counts;
     for (std::size_t i = 0; i < outcome.occurrencesByPair.size() && i < pairFinds_.size(); ++i) {
       if (outcome.occurrencesByPair[i] == 0) continue;
-      counts += (counts.empty() ? " (" : ", ") + ShownPairText(pairFinds_[i]) + " " +
-                std::to_string(outcome.occurrencesByPair[i]);
+      counts += counts.empty() ? " (" : ", ";
+      counts += ShownPairText(pairFinds_[i]);
+      counts += ' ';
+      counts += std::to_string(outcome.occurrencesByPair[i]);
     }
     return counts.empty() ? counts : counts + ")";
   }
@@ -307,8 +309,12 @@ class Report {
     std::string members;
     for (std::size_t i = 0; i < outcome.occurrencesByPair.size() && i < pairFinds_.size(); ++i) {
       if (outcome.occurrencesByPair[i] == 0) continue;
-      members += (members.empty() ? "" : ",") + std::string("{\"find\":") + JsonString(pairFinds_[i]) +
-                 ",\"occurrences\":" + std::to_string(outcome.occurrencesByPair[i]) + "}";
+      if (!members.empty()) members += ',';
+      members += "{\"find\":";
+      members += JsonString(pairFinds_[i]);
+      members += ",\"occurrences\":";
+      members += std::to_string(outcome.occurrencesByPair[i]);
+      members += '}';
     }
     return ",\"pairs\":[" + members + "]";
   }
