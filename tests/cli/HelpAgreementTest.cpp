@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -13,6 +12,17 @@
 
 namespace quennow {
 namespace {
+
+bool NameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+// Whether `name` stands in `text` as a whole (not as the start of a longer name).
+bool HasName(const std::string& text, const std::string& name) {
+  for (std::size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1)) {
+    const std::size_t end = p + name.size();
+    if (end == text.size() || !NameCharacter(text[end])) return true;
+  }
+  return false;
+}
 
 std::string Source(const std::string& path) {
   std::ifstream file(std::string(QUENNOW_SOURCE_DIR) + "/" + path, std::ios::binary);
@@ -24,9 +34,10 @@ std::string Source(const std::string& path) {
 TEST(CliHelp, EveryOptionIsInTheReadmeTheManualAndTheCompletions) {
   const std::string help = testing::Cli({"--help"}).out;
   std::set<std::string> options;
-  const std::regex option("--[a-z][a-z0-9-]*");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
-    options.insert(it->str());
+  for (std::size_t p = help.find("--"); p != std::string::npos; p = help.find("--", p + 2)) {
+    std::size_t end = p + 2;
+    while (end < help.size() && NameCharacter(help[end])) ++end;
+    if (end > p + 2 && help[p + 2] >= 'a' && help[p + 2] <= 'z') options.insert(help.substr(p, end - p));
   }
   ASSERT_GT(options.size(), 20u) << help;
   // The manual writes a hyphen as \-.
@@ -44,9 +55,7 @@ TEST(CliHelp, EveryOptionIsInTheReadmeTheManualAndTheCompletions) {
     for (const std::string& name : options) {
       // fish names long options without their dashes.
       const std::string wanted = place == "fish completion" ? "-l " + name.substr(2) : name;
-      const bool found = std::regex_search(text, std::regex(std::regex_replace(wanted, std::regex("-"), "\\-") +
-                                                           "(?![a-z0-9-])"));
-      EXPECT_TRUE(found) << place << " lacks " << name;
+      EXPECT_TRUE(HasName(text, wanted)) << place << " lacks " << name;
     }
   }
 }
