@@ -52,7 +52,7 @@ constexpr Flag kFlags[] = {
 };
 
 // Options with a value, by their short and long names.
-enum class Valued { Find, Replace, Export, CodePage, Include, Exclude, Jobs, FilesFrom };
+enum class Valued { Find, Replace, Pairs, Export, CodePage, Include, Exclude, Jobs, FilesFrom };
 struct ValuedName {
   const char* shortName;
   const char* longName;
@@ -63,12 +63,14 @@ constexpr ValuedName kValued[] = {
     {"-e", "--export", Valued::Export},     {nullptr, "--codepage", Valued::CodePage},
     {nullptr, "--include", Valued::Include}, {nullptr, "--exclude", Valued::Exclude},
     {"-j", "--jobs", Valued::Jobs},         {nullptr, "--files-from", Valued::FilesFrom},
+    {nullptr, "--pairs", Valued::Pairs},
 };
 
 void Store(CliOptions& options, Valued which, const std::string& value) {
   switch (which) {
-    case Valued::Find: options.find = value; break;
-    case Valued::Replace: options.replace = value; break;
+    case Valued::Find: options.finds.push_back(value); break;
+    case Valued::Replace: options.replaces.push_back(value); break;
+    case Valued::Pairs: options.pairFiles.push_back(value); break;
     case Valued::Export: options.format = ParseFormat(value); break;
     case Valued::CodePage: options.codePage = ParseCodePage(value); break;
     case Valued::Include: options.includes.push_back(value); break;

@@ -19,8 +19,9 @@ class UsageError : public Failure {
 };
 
 struct CliOptions {
-  std::string find;     // UTF-8, as typed
-  std::string replace;  // UTF-8, as typed
+  std::vector<std::string> finds;     // -f, UTF-8 as typed, in order
+  std::vector<std::string> replaces;  // -r, UTF-8 as typed, in order: the i-th is the i-th -f's
+  std::vector<std::string> pairFiles;  // tables of pairs (--pairs; "-": standard input)
   ExportFormat format = ExportFormat::ExportKeep;
   int codePage = 936;
   unsigned jobs = 0;  // files staged at once; 0: one per processor

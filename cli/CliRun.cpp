@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "FailureText.h"
 #include "FolderWalk.h"
 #include "NameLists.h"
+#include "PairsFile.h"
 #include "PathPatterns.h"
 #include "ParallelRun.h"
 #include "Wildcards.h"
@@ -40,7 +42,11 @@ constexpr const char* kHelp =
     "(above every number there) on later ones; no backup is ever replaced.\n"
     "\n"
     "  -f, --find TEXT      text to find (UTF-8); empty: no replacement\n"
-    "  -r, --replace TEXT   text put in its place (UTF-8); needs -f\n"
+    "  -r, --replace TEXT   text put in its place (UTF-8); needs -f. Given several\n"
+    "                       times, the i-th -r replaces the i-th -f, all at once\n"
+    "      --pairs FILE     replace every pair of FILE (\"-\": standard input) at once:\n"
+    "                       UTF-8 lines FIND<TAB>REPLACE, # comments, escapes \\t \\n\n"
+    "                       \\\\ \\#; at each place the longest FIND there wins\n"
     "  -e, --export FORMAT  keep (default); gbk (also cp936): UTF-8 and UTF-16 files\n"
     "                       to the code page; utf8 (also utf-8): the others to UTF-8\n"
     "      --codepage N     the code page of non-UTF-8 files (default 936, GBK;\n"
@@ -77,13 +83,15 @@ constexpr const char* kHelp =
     "      --sync           flush each new file to the disk before it takes the\n"
     "                       name of its original (survives a crash of the machine);\n"
     "                       with --restore, each restored file and its folder too\n"
-    "  -v, --verbose        the occurrences replaced in each file, on stderr\n"
+    "  -v, --verbose        the occurrences replaced in each file (of each pair), on\n"
+    "                       stderr\n"
     "      --summary        the summary on stderr even when it is no terminal\n"
-    "  -q, --quiet          no progress line and no summary\n"
+    "  -q, --quiet          no progress line, no summary, no closing line\n"
     "  -h, --help           show this text\n"
     "  -V, --version        show the version\n"
     "\n"
-    "Prints \"OK<TAB>FILE\" for each file written, then \"已转换替换完毕\". Exit status:\n"
+    "Prints \"OK<TAB>FILE\" for each file written, then \"已转换替换完毕\" (not with -q).\n"
+    "Exit status:\n"
     "0 all done, 1 a file failed (the run stops there unless --keep-going),\n"
     "2 bad command line (nothing touched).\n";
 
@@ -100,6 +108,62 @@ ByteText CodePageText(const AnsiCodePage& page, const std::string& utf8, TypedFi
   } catch (const TextNotInCodePage&) {
     throw UsageError{UserMessageOf(std::current_exception())};
   }
+}
+
+// The pairs of the run, from -f/-r and --pairs, checked and turned into
+// code-page bytes before any file is touched. One pair given by -f/-r alone
+// stays the run's one search text; anything else becomes a table, and the
+// finds are returned, as typed, for the reports (empty without a table).
+std::vector<std::string> SetPairs(const CliOptions& options, const AnsiCodePage& page, std::istream* in,
+                                  RunSettings& settings) {
+  if (options.replaces.size() > options.finds.size()) {
+    throw UsageError{"a replacement text needs a text to find (-f)"};
+  }
+  if (options.finds.size() > 1 && options.replaces.size() != options.finds.size()) {
+    throw UsageError{"each -f needs its own -r when several are given"};
+  }
+  if (options.pairFiles.empty() && options.finds.size() <= 1) {
+    const std::string find = options.finds.empty() ? std::string() : options.finds[0];
+    const std::string replace = options.replaces.empty() ? std::string() : options.replaces[0];
+    if (find.empty() && !replace.empty()) throw UsageError{"a replacement text needs a text to find (-f)"};
+    settings.search = CodePageText(page, find, TypedField::TypedSearch);
+    settings.replacement = CodePageText(page, replace, TypedField::TypedReplacement);
+    return {};
+  }
+  std::vector<TypedPair> typed;
+  for (std::size_t i = 0; i < options.finds.size(); ++i) {
+    typed.push_back({options.finds[i], options.replaces[i], "-f number " + std::to_string(i + 1)});
+  }
+  for (const std::string& file : options.pairFiles) {
+    std::vector<TypedPair> more = PairsInFile(file, in);
+    typed.insert(typed.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  std::vector<ReplacementPair> pairs;
+  std::vector<std::string> shown;
+  std::vector<std::string> origins;
+  std::map<ByteText, std::size_t> given;  // a search text and the pair that has it
+  for (const TypedPair& pair : typed) {
+    const auto inPage = [&](const std::string& text, TypedField field) {
+      try {
+        return CodePageText(page, text, field);
+      } catch (const UsageError&) {
+        throw UsageError{pair.origin + ": " + UserMessageOf(std::current_exception())};
+      }
+    };
+    if (pair.find.empty()) throw UsageError{pair.origin + ": the text to find is empty"};
+    ReplacementPair bytes{inPage(pair.find, TypedField::TypedSearch), inPage(pair.replace, TypedField::TypedReplacement)};
+    const auto [at, fresh] = given.emplace(bytes.search, pairs.size());
+    if (!fresh) {
+      if (pairs[at->second].replacement == bytes.replacement) continue;  // the same pair again
+      throw UsageError{pair.origin + ": " + ShownPairText(pair.find) + " is given with another replacement in " +
+                       origins[at->second]};
+    }
+    pairs.push_back(std::move(bytes));
+    shown.push_back(pair.find);
+    origins.push_back(pair.origin);
+  }
+  settings.table = std::make_shared<ReplacementTable>(page, std::move(pairs));
+  return shown;
 }
 
 // Makes sure everything written to `out` arrived: output that went missing
@@ -204,8 +268,9 @@ const char* EncodingName(TextEncoding encoding, MarkKind mark, int codePage) {
 class Report {
  public:
   Report(const CliOptions& options, std::ostream& out, std::ostream& err, const CliTerminal& terminal,
-         std::size_t total)
-      : options_(options), out_(out), err_(err), total_(total), outIsTerminal_(terminal.outIsTerminal) {
+         std::size_t total, std::vector<std::string> pairFinds)
+      : options_(options), out_(out), err_(err), total_(total), outIsTerminal_(terminal.outIsTerminal),
+        pairFinds_(std::move(pairFinds)) {
     progress_ = terminal.errIsTerminal && !terminal.dumb && !options.quiet && total > 1;
     summary_ = !options.quiet && (options.summary || options.keepGoing || (terminal.errIsTerminal && total > 1));
   }
@@ -230,10 +295,10 @@ class Report {
       out_ << "{" << JsonPathMembers(path) << ",\"status\":\"" << (options_.dryRun ? "would-write" : "written")
            << "\",\"encoding\":\"" << read << "\",\"occurrences\":" << outcome.occurrences << ",\"stored-as\":\""
            << stored << "\",\"converted\":" << (outcome.Converted() ? "true" : "false")
-           << ",\"changed\":" << (outcome.changed ? "true" : "false") << "}\n";
+           << ",\"changed\":" << (outcome.changed ? "true" : "false") << JsonPairs(outcome) << "}\n";
     } else if (options_.dryRun) {
       out_ << "WOULD\t" << Shown(path) << "\t" << read << ", " << outcome.occurrences
-           << (outcome.occurrences == 1 ? " occurrence, " : " occurrences, ")
+           << (outcome.occurrences == 1 ? " occurrence" : " occurrences") << PairCounts(outcome) << ", "
            // "kept" names the stored form: a UTF-8 mark is not kept.
            << (outcome.Converted() ? std::string("converted to ") + stored : std::string("kept ") + stored)
            << (outcome.changed ? "" : ", unchanged") << "\n";
@@ -242,10 +307,40 @@ class Report {
     }
     CheckOutput(out_);
     if (options_.verbose && !options_.dryRun) {
-      err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced"
+      err_ << EscapeForDisplay(path) << ": " << outcome.occurrences << " replaced" << PairCounts(outcome)
            << (outcome.Converted() ? std::string(", converted to ") + stored : std::string())
            << (outcome.changed ? "" : ", unchanged: left as it was") << "\n";
     }
+  }
+
+  // With a table, the pairs found in a file and how often: " (旧 3, 甲 1)".
+  std::string PairCounts(const FileOutcome& outcome) const {
+    std::string counts;
+    for (std::size_t i = 0; i < outcome.occurrencesByPair.size() && i < pairFinds_.size(); ++i) {
+      if (outcome.occurrencesByPair[i] == 0) continue;
+      counts += counts.empty() ? " (" : ", ";
+      counts += ShownPairText(pairFinds_[i]);
+      counts += ' ';
+      counts += std::to_string(outcome.occurrencesByPair[i]);
+    }
+    return counts.empty() ? counts : counts + ")";
+  }
+
+  // The same in JSON: ,"pairs":[{"find":"旧","occurrences":3},...], the
+  // pairs found in the file in the table's order.
+  std::string JsonPairs(const FileOutcome& outcome) const {
+    if (pairFinds_.empty()) return {};
+    std::string members;
+    for (std::size_t i = 0; i < outcome.occurrencesByPair.size() && i < pairFinds_.size(); ++i) {
+      if (outcome.occurrencesByPair[i] == 0) continue;
+      if (!members.empty()) members += ',';
+      members += "{\"find\":";
+      members += JsonString(pairFinds_[i]);
+      members += ",\"occurrences\":";
+      members += std::to_string(outcome.occurrencesByPair[i]);
+      members += '}';
+    }
+    return ",\"pairs\":[" + members + "]";
   }
 
   void Restored(const std::string& path) {
@@ -359,6 +454,7 @@ class Report {
   std::size_t occurrences_ = 0;
   std::size_t converted_ = 0;
   std::vector<std::string> failed_;
+  std::vector<std::string> pairFinds_;  // with a table: each pair's text to find, as typed
 };
 
 // The run's body; failures of a file are reported and counted, and any
@@ -368,6 +464,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   CliOptions options;
   std::optional<AnsiCodePage> page;
   RunSettings settings;
+  std::vector<std::string> pairFinds;
   try {
     options = ParseArguments(args);
     if (options.help) {
@@ -383,12 +480,15 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       return CliExitDone;
     }
     if (options.files.empty() && options.filesFrom.empty()) throw UsageError{"no FILE given"};
-    if (options.restore && (!options.find.empty() || !options.replace.empty() ||
+    if (options.restore && (!options.finds.empty() || !options.replaces.empty() || !options.pairFiles.empty() ||
                             options.format != ExportFormat::ExportKeep)) {
       throw UsageError{"--restore takes no text to find or replace and no export format"};
     }
-    if (options.find.empty() && !options.replace.empty()) {
-      throw UsageError{"a replacement text needs a text to find (-f)"};
+    const auto readsInput = [](const std::vector<std::string>& lists) {
+      return std::find(lists.begin(), lists.end(), "-") != lists.end();
+    };
+    if (readsInput(options.pairFiles) && readsInput(options.filesFrom)) {
+      throw UsageError{"standard input can give the pairs or the list of files, not both"};
     }
     if (!options.recursive && (!options.includes.empty() || !options.excludes.empty())) {
       throw UsageError{"--include and --exclude choose files in folders: they need -R"};
@@ -402,8 +502,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       throw UsageError{UserMessageOf(std::current_exception())};
     }
     // Both texts are checked before any file is touched.
-    settings.search = CodePageText(*page, options.find, TypedField::TypedSearch);
-    settings.replacement = CodePageText(*page, options.replace, TypedField::TypedReplacement);
+    pairFinds = SetPairs(options, *page, terminal.in, settings);
     settings.format = options.format;
     settings.unmarked = options.unmarkedCodepage ? UnmarkedFiles::CodePage : UnmarkedFiles::Detect;
     settings.durable = options.sync;
@@ -465,7 +564,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
       err << "quennow-cli: " << files.size() << (files.size() == 1 ? " file" : " files") << " to restore\n";
     }
   }
-  report.emplace(options, out, err, terminal, files.size());
+  report.emplace(options, out, err, terminal, files.size(), std::move(pairFinds));
   for (const PassedOverPart& part : passed) report->PassedOver(part.path, part.reason, part.kind);
   if (!options.keepGoing && !options.dryRun) {
     // A folder that cannot be walked whole ends the run before any file is
@@ -554,7 +653,7 @@ int RunChecked(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
   report->Finish(std::chrono::steady_clock::now() - started);
   if (report->AnyFailed()) return CliExitFailure;
-  if (!options.json && !options.restore && !options.dryRun) {
+  if (!options.json && !options.restore && !options.dryRun && !options.quiet) {
     errno = 0;
     out << "已转换替换完毕\n";
     CheckOutput(out);

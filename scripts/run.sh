@@ -6,10 +6,12 @@
 # when nothing changed; cmake runs again by itself when a CMakeLists changed).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup-debian.sh"
+# Only what building and running need: the tests' tools come with scripts/test.sh.
+"$here/scripts/setup-debian.sh" run
 if [ -f "$here/build/release/build.ninja" ]; then
-  cmake --build "$here/build/release" >/dev/null
+  # A tree scripts/test.sh configured builds its tests too; only the window is needed here.
+  cmake --build "$here/build/release" --target quennow >/dev/null
 else
-  "$here/scripts/build.sh" "$here/build/release" >/dev/null
+  "$here/scripts/build.sh" "$here/build/release" -DQUENNOW_TESTS=OFF -DQUENNOW_BENCH=OFF >/dev/null
 fi
 exec "$here/build/release/window/quennow" "$@"

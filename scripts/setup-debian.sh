@@ -1,16 +1,26 @@
 #!/bin/sh
-# Installs what a fresh Debian 12 machine lacks to build, test and run Quennow.
+# Installs what a fresh Debian 12 machine lacks for Quennow:
+#   scripts/setup-debian.sh run   what building and running the programs need
+#   scripts/setup-debian.sh       that and everything the tests, benchmarks,
+#                                 fuzzers, packages and the Windows build need
 # Asks dpkg first and touches apt only when a package is missing, so that a
 # second run costs a fraction of a second.
 set -eu
-packages="build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+run_packages="build-essential cmake ninja-build ccache pkg-config
   libicu-dev qt6-base-dev libqt6network6 qt6-translations-l10n libxcb1-dev
+  fonts-wqy-microhei ca-certificates xvfb xauth"
+test_packages="clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei fonts-noto-cjk fonts-wine
+  x11-utils xdotool imagemagick fonts-noto-cjk fonts-wine
   appstream desktop-file-utils
-  util-linux ca-certificates locales libc-l10n git
+  util-linux locales libc-l10n git
   g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis
   manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev"
+case ${1:-all} in
+  run) packages=$run_packages ;;
+  all) packages="$run_packages $test_packages" ;;
+  *) echo "usage: scripts/setup-debian.sh [run|all]" >&2; exit 2 ;;
+esac
 # One dpkg-query for all of them; awk names those not installed.
 # shellcheck disable=SC2086 # one word per package
 missing=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $packages 2>/dev/null |

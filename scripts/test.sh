@@ -7,7 +7,8 @@ scripts/setup-debian.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-scripts/build.sh build/release
+# Tests and benchmarks on, whatever scripts/run.sh left in the build tree.
+scripts/build.sh build/release -DQUENNOW_TESTS=ON -DQUENNOW_BENCH=ON
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 # The window through a run of several seconds under Xvfb, stopped with Esc.
 scripts/test-long-run.sh build/release

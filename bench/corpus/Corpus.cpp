@@ -1,6 +1,7 @@
 #include "Corpus.h"
 
 #include <random>
+#include <set>
 
 namespace quennow::bench {
 
@@ -37,6 +38,32 @@ std::string ChineseGbkText(std::size_t bytes, std::size_t markerEvery, std::uint
     }
   }
   return text;
+}
+
+std::vector<std::string> GbkWordsIn(const std::string& text, std::size_t count, std::size_t characters) {
+  std::vector<std::string> words;
+  std::set<std::string> seen;
+  const std::size_t step = text.size() / (count + 1) + 1;
+  std::size_t next = 0;
+  // Walked a character at a time, so that a word starts on a character.
+  for (std::size_t p = 0; p + 2 * characters <= text.size() && words.size() < count;) {
+    const bool lead = static_cast<unsigned char>(text[p]) >= 0x81;
+    if (p >= next) {
+      bool wide = true;
+      // Hanzi only (GB 2312 rows B0..F7), no punctuation: words of a glossary.
+      for (std::size_t c = 0; c < characters && wide; ++c) {
+        const auto row = static_cast<unsigned char>(text[p + 2 * c]);
+        wide = row >= 0xB0 && row <= 0xF7;
+      }
+      std::string word = text.substr(p, 2 * characters);
+      if (wide && seen.insert(word).second) {
+        words.push_back(std::move(word));
+        next = p + step;
+      }
+    }
+    p += lead ? 2 : 1;
+  }
+  return words;
 }
 
 }  // namespace quennow::bench

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quennow::bench {
 
@@ -15,5 +16,10 @@ inline const std::string kReplacementGbk = "\xD0\xC2\xB0\xE6";
 // About `bytes` bytes of GBK prose. Every `markerEvery` bytes (0: never) the
 // marker word is planted at a character boundary.
 std::string ChineseGbkText(std::size_t bytes, std::size_t markerEvery, std::uint32_t seed = 1);
+
+// `count` different words of `characters` double-byte characters each, as
+// they stand in the GBK `text`, taken at even spaces through it: a
+// glossary whose terms the text holds.
+std::vector<std::string> GbkWordsIn(const std::string& text, std::size_t count, std::size_t characters);
 
 }  // namespace quennow::bench

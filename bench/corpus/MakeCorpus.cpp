@@ -7,6 +7,9 @@
 //                  rejects (an odd run of lead bytes stands in front of it);
 //                  the second has none.
 //   small/NNNNN.txt  10,000 GBK files of 4 KiB each, the marker in each
+//   pairs1000.tsv  a table of 1,000 pairs for --pairs: two-character words
+//                  of gbk.txt (UTF-8), each to be put in 【】 brackets
+//   pairs1000.sed  the same 1,000 substitutions for sed -f, in GBK bytes
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,16 @@ int main(int argc, char** argv) {
   Write(dir / "gbk.txt", gbk);
   const quennow::AnsiCodePage page = quennow::AnsiCodePage::Open(936);
   Write(dir / "utf8.txt", "\xEF\xBB\xBF" + quennow::AnsiTextToUtf8(page, gbk));
+  {
+    const quennow::AnsiCodePage page936 = quennow::AnsiCodePage::Open(936);
+    std::string table, script;
+    for (const std::string& word : quennow::bench::GbkWordsIn(gbk, 1000, 2)) {
+      table += quennow::AnsiTextToUtf8(page936, word) + "\t【" + quennow::AnsiTextToUtf8(page936, word) + "】\n";
+      script += "s/" + word + "/\xA1\xBE" + word + "\xA1\xBF/g\n";
+    }
+    Write(dir / "pairs1000.tsv", table);
+    Write(dir / "pairs1000.sed", script);
+  }
   std::string adversarial;
   while (adversarial.size() < bytes) adversarial += "\xD6\xD0";
   Write(dir / "adversarial.txt", adversarial);

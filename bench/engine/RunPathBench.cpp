@@ -54,6 +54,35 @@ void FeedInPieces(benchmark::State& state, TextEncoding encoding, const std::str
   ReportBytes(state, text.size());
 }
 
+// A table of pairs, fed as BM_RunReplaceGbkSparse feeds its one pair: the
+// automaton's one look-up per byte, read backwards a block at a time, and
+// the character rule for the places it notes. 1,000 two-character words of
+// the text, each found a few times, against one.
+void FeedTableInPieces(benchmark::State& state, std::size_t pairs) {
+  const std::string text = ChineseGbkText(kSize, 64 << 10);
+  std::vector<ReplacementPair> table;
+  for (const std::string& word : GbkWordsIn(text, pairs, 2)) table.push_back({word, "\xA1\xBE" + word + "\xA1\xBF"});
+  const ReplacementTable replacements(Gbk(), table);
+  ByteText out;
+  out.reserve(2 * kPiece);
+  for (auto _ : state) {
+    StreamedReplacement streamed(Gbk(), TextEncoding::CodePage, replacements);
+    const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool) {
+      if (out.size() + size > 2 * kPiece) out.clear();
+      out.append(data, size);
+    };
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, text.size() - at);
+      streamed.Feed(text.data() + at, n, at + n == text.size(), emit);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportBytes(state, text.size());
+}
+
+void BM_RunReplaceGbkTable2(benchmark::State& state) { FeedTableInPieces(state, 2); }
+void BM_RunReplaceGbkTable1000(benchmark::State& state) { FeedTableInPieces(state, 1000); }
+
 // The candidate scan and the lead-byte rule with few occurrences: the
 // 64-position blocks of OccurrenceSearch.h and the scan of CandidateScan.h.
 void BM_RunReplaceGbkSparse(benchmark::State& state) {
@@ -153,6 +182,8 @@ void BM_RunFileGbkToUtf8(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RunReplaceGbkSparse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunReplaceGbkTable2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunReplaceGbkTable1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunReplaceGbkDense)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunReplaceAdversarialGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunReplaceUtf8Sparse)->Unit(benchmark::kMillisecond);

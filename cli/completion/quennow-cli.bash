@@ -8,12 +8,12 @@ _quennow_cli() {
       COMPREPLY=($(compgen -W "keep gbk utf8" -- "$cur"))
       return ;;
     --codepage)
-      COMPREPLY=($(compgen -W "936 950 932 949 1250 1251 1252" -- "$cur"))
+      COMPREPLY=($(compgen -W "936 54936 950 932 949 1250 1251 1252" -- "$cur"))
       return ;;
     -j|--jobs)
       COMPREPLY=($(compgen -W "1 2 4 8 16" -- "$cur"))
       return ;;
-    --files-from)
+    --files-from|--pairs)
       COMPREPLY=($(compgen -f -- "$cur"))
       compopt -o filenames 2>/dev/null
       return ;;
@@ -21,7 +21,7 @@ _quennow_cli() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "-f --find -r --replace -e --export --codepage --unmarked-codepage
+    COMPREPLY=($(compgen -W "-f --find -r --replace --pairs -e --export --codepage --unmarked-codepage
       -n --dry-run --json -R --recursive --include --exclude --files-from -0 --null --hidden --no-ignore --binary --keep-going -j --jobs --restore --sync
       -v --verbose --summary -q --quiet -h --help -V --version --" -- "$cur"))
     return

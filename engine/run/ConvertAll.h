@@ -6,12 +6,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 #include "Failure.h"
 #include "FileSite.h"
 #include "NewContent.h"
+#include "ReplacementTable.h"
 #include "StagedFile.h"
 #include "SystemCalls.h"
 #include "TextEncoding.h"
@@ -48,7 +50,15 @@ struct RunSettings {
   // For each path of the run, what becomes of a file that is not text;
   // unset: every file is taken as text.
   std::function<BinaryFiles(const std::string& path)> binary = nullptr;
+  // Several pairs replaced at once; when set, search and replacement are
+  // not used.
+  std::shared_ptr<const ReplacementTable> table = nullptr;
 };
+
+// Whether a run replaces anything.
+inline bool Replaces(const RunSettings& settings) {
+  return settings.table ? settings.table->Size() != 0 : !settings.search.empty();
+}
 
 // What a run did to one file, or would do.
 struct FileOutcome {
@@ -56,6 +66,7 @@ struct FileOutcome {
   TextEncoding read = TextEncoding::CodePage;   // its text as read
   TextEncoding stored = TextEncoding::CodePage; // the text as stored
   std::size_t occurrences = 0;                  // occurrences replaced
+  std::vector<std::size_t> occurrencesByPair;   // with a table: of each pair, in its order
   // Whether the bytes to store differ from the file's: a file that would be
   // stored as it is stays as it is, with no new file and no backup.
   bool changed = true;

@@ -165,7 +165,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   // otherwise, except where an occurrence was replaced: up to the first one,
   // the kernel copies them.
   const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
-  if (!converting && settings.search.empty()) {
+  if (!converting && !Replaces(settings)) {
     copyOut(copyFrom, file.size - copyFrom);
     return finish();
   }
@@ -176,7 +176,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   // two processors one worker converts beside it (two workers besides it
   // measured slower there, every copy into and out of the page cache then
   // waiting on the others).
-  const bool inPieces = converting && settings.search.empty() && !file.held && buffers.pieceJobs > 1 &&
+  const bool inPieces = converting && !Replaces(settings) && !file.held && buffers.pieceJobs > 1 &&
                         CanConvertInPieces(encoding) && file.size - file.textStart > static_cast<off_t>(4 * kPiece);
   if (inPieces) {
     try {
@@ -189,7 +189,11 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   }
 
   std::optional<StreamedReplacement> replacement;
-  if (!settings.search.empty()) replacement.emplace(page, encoding, settings.search, settings.replacement, &buffers.window);
+  if (settings.table) {
+    if (settings.table->Size() != 0) replacement.emplace(page, encoding, *settings.table, &buffers.window);
+  } else if (!settings.search.empty()) {
+    replacement.emplace(page, encoding, settings.search, settings.replacement, &buffers.window);
+  }
   std::optional<StreamedConversion> conversion;
   if (converting) conversion.emplace(page, encoding, toPage);
   ByteText& out = buffers.write;
@@ -275,7 +279,10 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     copyOut(copyFrom, file.size - copyFrom);
   }
   out.clear();
-  if (replacement) outcome.occurrences = replacement->Occurrences();
+  if (replacement) {
+    outcome.occurrences = replacement->Occurrences();
+    outcome.occurrencesByPair = replacement->OccurrencesByPair();
+  }
   return finish();
 }
 

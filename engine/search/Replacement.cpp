@@ -36,4 +36,12 @@ std::size_t ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding e
   return count;
 }
 
+std::vector<std::size_t> ReplaceTextByTable(const AnsiCodePage& page, ByteText& text, TextEncoding encoding,
+                                            const ReplacementTable& table) {
+  StreamedReplacement streamed(page, encoding, table);
+  ByteText result;
+  if (ReplaceWhole(streamed, text, result) != 0) text = std::move(result);
+  return streamed.OccurrencesByPair();
+}
+
 }  // namespace quennow

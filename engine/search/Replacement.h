@@ -3,6 +3,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ReplacementTable.h"
 
 namespace quennow {
 
@@ -24,5 +25,10 @@ ByteText ReplaceAll(const AnsiLeadByteSet& leadBytes, const ByteText& source, co
 // Returns the number of occurrences replaced.
 std::size_t ReplaceText(const AnsiCodePage& page, ByteText& text, TextEncoding encoding, const ByteText& search,
                         const ByteText& replacement);
+
+// ReplaceText with every pair of `table` at once (StreamedReplacement's
+// table form). Returns the occurrences replaced of each pair.
+std::vector<std::size_t> ReplaceTextByTable(const AnsiCodePage& page, ByteText& text, TextEncoding encoding,
+                                            const ReplacementTable& table);
 
 }  // namespace quennow

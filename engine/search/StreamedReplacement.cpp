@@ -1,5 +1,6 @@
 #include "StreamedReplacement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "LeadByteRun.h"
@@ -13,13 +14,21 @@ namespace {
 
 const AnsiLeadByteSet kNoLeadBytes;
 
-// Where the searched part of a UTF-16 text ends: the first 0000 unit.
-bool HasZeroUnit(const char* s, std::size_t n) {
+// Where the searched part of a UTF-16 text ends: the first 0000 unit, or n.
+std::size_t FirstZeroUnit(const char* s, std::size_t n) {
   for (std::size_t i = 0; i + 1 < n; i += 2) {
-    if (s[i] == 0 && s[i + 1] == 0) return true;
+    if (s[i] == 0 && s[i + 1] == 0) return i;
   }
-  return false;
+  return n;
 }
+
+bool HasZeroUnit(const char* s, std::size_t n) { return FirstZeroUnit(s, n) != n; }
+
+// The table's search texts are looked for a block of the window at a time,
+// so that the matches noted before they are taken in order stay few. A
+// block as long as the longest search text at least: each is read once
+// more at most, with the bytes a text starting in it may reach into.
+constexpr std::size_t kPairBlock = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -53,7 +62,25 @@ StreamedReplacement::StreamedReplacement(const AnsiLeadByteSet& leadBytes, const
   EndIfNothingCanMatch();
 }
 
+StreamedReplacement::StreamedReplacement(const AnsiCodePage& page, TextEncoding encoding, const ReplacementTable& table,
+                                         ByteText* window)
+    : leadBytes_(encoding == TextEncoding::CodePage ? page.LeadBytes() : kNoLeadBytes),
+      utf16_(encoding == TextEncoding::Utf16Le),
+      byPair_(table.Size(), 0),
+      window_(window ? *window : ownWindow_) {
+  const PairsInEncoding& pairs = table.In(encoding);
+  if (pairs.automaton) {
+    pairs_ = &pairs;
+  } else if (!pairs.searches.empty()) {
+    // One pair: the one-text search, much faster than any automaton.
+    search_ = pairs.searches[0];
+    replacement_ = pairs.replacements[0];
+  }
+  EndIfNothingCanMatch();
+}
+
 void StreamedReplacement::EndIfNothingCanMatch() {
+  if (pairs_ != nullptr) return;
   // A search text that can match nowhere: everything is handed on as it is.
   if (utf16_ ? search_.size() < 2 || HasZeroUnit(search_.data(), search_.size() & ~std::size_t{1})
              : search_.empty() || std::memchr(search_.data(), 0, search_.size()) != nullptr) {
@@ -83,20 +110,89 @@ void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Em
   SearchWindow(last, emit);
 }
 
+// The leftmost occurrence first, the longest search text there, then on
+// behind it: for each block, the automaton notes the longest text starting
+// at each position (from the places its filter lets through, or, where
+// that gives way, reading the whole block backwards), and the notes are
+// taken from the front, each where no occurrence taken covers it and a
+// character begins. Returns whether a NUL byte (0000 unit) ends the searched part.
+template <typename Occurrence>
+bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, Occurrence occurrence) {
+  const auto* u = reinterpret_cast<const unsigned char*>(w);
+  std::size_t end = n;
+  if (utf16_) {
+    end = FirstZeroUnit(w, n);
+  } else if (const void* nul = std::memchr(w, 0, n)) {
+    end = static_cast<std::size_t>(static_cast<const char*>(nul) - w);
+  }
+  const bool endsHere = end != n;
+  const PairAutomaton& automaton = *pairs_->automaton;
+  const std::size_t longest = automaton.LongestText();
+  // Starts in front of `decided` have every text that may start there
+  // wholly in the window; the others wait for the next piece.
+  const std::size_t tail = utf16_ ? longest - 2 : longest - 1;
+  const std::size_t decided = last || endsHere ? end : n > tail ? n - tail : 0;
+  // Where characters begin, asked in increasing order from the window's
+  // start or the end of the last occurrence (where one begins).
+  LeadByteRun leadRun(leadBytes_, u, n);
+  SearchState state(0, oddRunAtStart_);
+  std::size_t character = 0;  // GB18030: the walk over the characters
+  const auto startsCharacter = [&](std::size_t p) {
+    if (utf16_) return p % 2 == 0;
+    if (leadBytes_.Empty()) return true;
+    if (leadBytes_.FourByteForms()) {
+      while (character < p) character += leadBytes_.CharacterLengthGoingOn(u + character, n - character);
+      return character == p;
+    }
+    return !state.OddRunBefore(p, leadRun);
+  };
+  const std::size_t block = std::max(kPairBlock, longest);
+  std::size_t cursor = 0;  // no occurrence starts in front of this
+  for (std::size_t from = 0; from < decided; from += block) {
+    const std::size_t to = std::min(from + block, decided);
+    if (cursor >= to) continue;
+    found_.clear();
+    const std::size_t begin = std::max(from, cursor);
+    if (!automaton.NotesByEnds(u, begin, to, end, found_)) {
+      found_.clear();
+      automaton.LongestAtEachStart(u, begin, to, std::min(to + longest - 1, end),
+                                   [&](std::size_t p, std::uint32_t pair) { found_.emplace_back(p, pair); });
+      std::reverse(found_.begin(), found_.end());
+    }
+    for (const auto& [p, pair] : found_) {
+      if (p < cursor || !startsCharacter(p)) continue;
+      occurrence(p, pair);
+      cursor = p + pairs_->searches[pair].size();
+      state.Accepted(cursor);
+      character = cursor;
+    }
+  }
+  return endsHere;
+}
+
 void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   const char* w = window_.data();
   const std::size_t n = held_;
   std::size_t copied = 0;  // bytes in front of this are handed on
   bool any = false;
-  auto occurrence = [&](std::size_t p) {
+  auto replaceAt = [&](std::size_t p, std::size_t length, const ByteText& replacement) {
     if (p > copied) emit(w + copied, p - copied, false);
-    emit(replacement_.data(), replacement_.size(), true);
-    copied = p + search_.size();
+    emit(replacement.data(), replacement.size(), true);
+    copied = p + length;
     any = true;
     ++occurrences_;
   };
+  auto occurrence = [&](std::size_t p) {
+    replaceAt(p, search_.size(), replacement_);
+    if (!byPair_.empty()) ++byPair_[0];
+  };
   bool endsHere = false;
-  if (utf16_) {
+  if (pairs_ != nullptr) {
+    endsHere = SearchPairs(w, n, last, [&](std::size_t p, std::uint32_t pair) {
+      replaceAt(p, pairs_->searches[pair].size(), pairs_->replacements[pair]);
+      ++byPair_[pair];
+    });
+  } else if (utf16_) {
     // Window and matches start on units: the pieces before the last have an
     // even length, and so does what is kept of them.
     ForEachUtf16Occurrence(w, n, search_, occurrence);
@@ -113,7 +209,8 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   }
   // Every match that starts in front of `keep` lies wholly in the window and
   // was looked at; one starting at `keep` or behind may end in the next piece.
-  const std::size_t tail = utf16_ ? search_.size() - 2 : search_.size() - 1;
+  const std::size_t longest = pairs_ != nullptr ? pairs_->automaton->LongestText() : search_.size();
+  const std::size_t tail = utf16_ ? longest - 2 : longest - 1;
   std::size_t keep = n > tail ? n - tail : 0;
   if (keep < copied) keep = copied;
   if (!utf16_ && leadBytes_.FourByteForms()) {

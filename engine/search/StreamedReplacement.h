@@ -5,9 +5,11 @@
 // ReplaceAll and ReplaceText feed it a whole text as one piece.
 
 #include <functional>
+#include <vector>
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ReplacementTable.h"
 
 namespace quennow {
 
@@ -30,6 +32,12 @@ class StreamedReplacement {
   // and replacement texts taken as they are.
   StreamedReplacement(const AnsiLeadByteSet& leadBytes, const ByteText& search, const ByteText& replacement);
 
+  // Every pair of `table` at once (ReplacementTable.h): at each place the
+  // longest search text that matches there on whole characters. The table
+  // must outlive this.
+  StreamedReplacement(const AnsiCodePage& page, TextEncoding encoding, const ReplacementTable& table,
+                      ByteText* window = nullptr);
+
   // The next piece of the text; `last` for the final one (which may be
   // empty). Everything of the text is handed on once the last piece is in.
   void Feed(const char* s, std::size_t n, bool last, const Emit& emit);
@@ -43,14 +51,25 @@ class StreamedReplacement {
   // The occurrences replaced so far.
   std::size_t Occurrences() const { return occurrences_; }
 
+  // With a table, the occurrences replaced so far of each pair, in the
+  // table's order; empty without one.
+  const std::vector<std::size_t>& OccurrencesByPair() const { return byPair_; }
+
  private:
   void SearchWindow(bool last, const Emit& emit);
+  template <typename Occurrence>
+  bool SearchPairs(const char* w, std::size_t n, bool last, Occurrence occurrence);
   void EndIfNothingCanMatch();
 
   const AnsiLeadByteSet& leadBytes_;
   bool utf16_;
   ByteText search_;
   ByteText replacement_;
+  // With a table of several pairs: its forms for this encoding.
+  const PairsInEncoding* pairs_ = nullptr;
+  std::vector<std::size_t> byPair_;
+  // Matches found by the table's automaton, a block of the window at a time.
+  std::vector<std::pair<std::size_t, std::uint32_t>> found_;
   // The bytes not yet handed on (the first held_ of window_): the tail of
   // the last piece in which a match could still start, then the new piece.
   ByteText ownWindow_;

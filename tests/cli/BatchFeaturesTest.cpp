@@ -403,7 +403,7 @@ TEST(CliBatch, ProgressIsClearedBeforeEachLine) {
   EXPECT_EQ(dumb.str().find('\x1b'), std::string::npos) << dumb.str();
   std::ostringstream quiet;
   ASSERT_EQ(RunCli({{"-q", dir / "1", dir / "2"}}, quiet, quiet, {true, false}), 0);
-  EXPECT_EQ(quiet.str(), "OK\t" + (dir / "1") + "\nOK\t" + (dir / "2") + "\n已转换替换完毕\n");
+  EXPECT_EQ(quiet.str(), "OK\t" + (dir / "1") + "\nOK\t" + (dir / "2") + "\n");
 }
 
 TEST(CliBatch, VerboseCountsEachFile) {

@@ -49,7 +49,7 @@ TEST(Cli, ReplacesAndReportsEachFile) {
   TempDir dir;
   WriteFile(dir / "a.txt", Hex("D6 D0 CE C4"));  // 中文 in GBK
   WriteFile(dir / "b.txt", Hex("EF BB BF E4 B8 AD E6 96 87"));
-  const CliResult r = Cli({"-f", "中文", "-r", "X", dir / "a.txt", "--replace=Y", dir / "b.txt"});
+  const CliResult r = Cli({"-f", "中文", dir / "a.txt", "--replace=Y", dir / "b.txt"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "OK\t" + (dir / "a.txt") + "\nOK\t" + (dir / "b.txt") + "\n已转换替换完毕\n");
   EXPECT_EQ(r.err, "");
@@ -398,17 +398,29 @@ TEST(CliBinary, FileLargerThanTheMemoryLimitIsProcessed) {
 #endif
 }
 
-// Under a GBK locale the system's reason comes in GBK; the program prints
-// everything in UTF-8.
-TEST(CliBinary, ReasonsAreUtf8UnderAGbkLocale) {
+// Under a GBK locale messages come in GBK, the system's reason among them;
+// what GBK cannot show of a name is shown by its bytes. Standard output
+// keeps the names' own bytes.
+TEST(CliBinary, MessagesAreInTheLocalesCharacterSet) {
   testing::TestLocale locale("zh_CN", "GBK");
   if (!locale.Ok()) GTEST_SKIP() << "cannot make the locale zh_CN.GBK";
   TempDir dir;
-  const ShellResult r =
-      Shell(dir, "LOCPATH='" + locale.Folder() + "' LC_ALL=" + locale.Name() + " LANGUAGE= \"$CLI\" none.txt");
-  if (r.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no Chinese system messages installed";
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "quennow-cli: Cannot open file \"" + (dir / "none.txt") + "\". 没有那个文件或目录\n");
+  const std::string under = "LOCPATH='" + locale.Folder() + "' LC_ALL=" + locale.Name() + " LANGUAGE= \"$CLI\" ";
+  const ShellResult refused = Shell(dir, under + "-f 😀 a.txt");
+  EXPECT_EQ(refused.exit, 2);
+  // 原字符中含有代码页 936 无法表示的字符 U+1F600
+  EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+            "quennow-cli: " + Hex("D4 AD D7 D6 B7 FB D6 D0 BA AC D3 D0 B4 FA C2 EB D2 B3 20 39 33 36 20 CE DE B7 A8 B1 "
+                                  "ED CA BE B5 C4 D7 D6 B7 FB 20 55 2B 31 46 36 30 30"));
+  const ShellResult missing = Shell(dir, under + "中ก.txt");
+  EXPECT_EQ(missing.exit, 1);
+  const std::string name = dir / (Hex("D6 D0") + "\\xE0\\xB8\\x81.txt");
+  EXPECT_EQ(missing.err.substr(0, missing.err.find("\". ") + 3), "quennow-cli: Cannot open file \"" + name + "\". ");
+  if (missing.err.find("No such file") == std::string::npos) {
+    EXPECT_EQ(missing.err.substr(missing.err.find("\". ") + 3), Hex("C3 BB D3 D0 C4 C7 B8 F6 CE C4 BC FE BB F2 C4 BF C2 BC") + "\n");  // 没有那个文件或目录
+  }
+  WriteFile(dir / "ก.txt", "a");
+  EXPECT_EQ(Shell(dir, under + "-f a -r b ก.txt").out, "OK\tก.txt\n已转换替换完毕\n");
 }
 
 #endif

@@ -12,7 +12,8 @@ status=0
 for file in bin/quennow bin/quennow-cli share/applications/quennow.desktop \
   share/metainfo/com.quennow.Quennow.metainfo.xml share/man/man1/quennow.1 share/man/man1/quennow-cli.1 \
   share/icons/hicolor/16x16/apps/quennow.png share/icons/hicolor/256x256/apps/quennow.png \
-  share/bash-completion/completions/quennow-cli; do
+  share/bash-completion/completions/quennow-cli share/zsh/vendor-completions/_quennow-cli \
+  share/fish/vendor_completions.d/quennow-cli.fish; do
   [ -f "$root/$file" ] || { echo "missing: $file"; status=1; }
 done
 [ "$(find "$stage" -type f | grep -vc "^$root/")" = 0 ] || { echo "outside the prefix:"; find "$stage" -type f | grep -v "^$root/"; status=1; }

@@ -4,6 +4,8 @@
 // real ReplaceAll is compared against.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AnsiCodePage.h"
 
@@ -45,6 +47,50 @@ inline std::string ReferenceReplaceAll(const AnsiLeadByteSet& lead, const std::s
     result += replacement;
     rest = rest.substr(found + search.size());
   }
+  return result;
+}
+
+}  // namespace quennow::testing
+
+namespace quennow::testing {
+
+// A text as its characters, each the bytes it has in one encoding, so that
+// a match can only ever take whole characters.
+using Characters = std::vector<std::string>;
+
+struct ReferenceTableResult {
+  std::string text;
+  std::vector<std::size_t> counts;  // of each pair
+};
+
+// Several pairs at once, literally: from the first character on, the
+// longest search text that matches there is replaced and the characters
+// behind it come next; where none matches, the character is kept. A NUL
+// character ends the search: it and everything behind it stay as they are.
+inline ReferenceTableResult ReferenceReplaceByTable(const Characters& text,
+                                                    const std::vector<std::pair<Characters, std::string>>& pairs,
+                                                    const std::string& nul) {
+  ReferenceTableResult result;
+  result.counts.assign(pairs.size(), 0);
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != nul; ) {
+    std::size_t best = pairs.size();
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      const Characters& search = pairs[k].first;
+      if (i + search.size() > text.size()) continue;
+      bool same = true;
+      for (std::size_t j = 0; j < search.size() && same; ++j) same = text[i + j] == search[j];
+      if (same && (best == pairs.size() || search.size() > pairs[best].first.size())) best = k;
+    }
+    if (best == pairs.size()) {
+      result.text += text[i++];
+      continue;
+    }
+    result.text += pairs[best].second;
+    ++result.counts[best];
+    i += pairs[best].first.size();
+  }
+  for (; i < text.size(); ++i) result.text += text[i];
   return result;
 }
 
