@@ -200,8 +200,8 @@ std::optional<IgnoreScope> WorkTreeScopeOf(const std::string& folder, SystemCall
   // finds its work tree the same way from the current folder.
   const std::string full = FullPath(folder.empty() ? "." : folder, sys);
   std::size_t start = 0;
-  std::string root;
 #ifdef _WIN32
+  std::string root;
   if (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
     // \\server\share: the share is the root
     std::size_t at = 2;
@@ -217,7 +217,7 @@ std::optional<IgnoreScope> WorkTreeScopeOf(const std::string& folder, SystemCall
     start = first == std::string::npos ? full.size() : first;
   }
 #else
-  root = "/";
+  const std::string root(1, '/');
 #endif
   std::vector<std::string> names;
   for (std::size_t at = start; at < full.size();) {
