@@ -35,12 +35,13 @@ void ReportBytes(benchmark::State& state, std::size_t bytes) {
 // Feeds `text` in pieces to a fresh replacement and collects what it hands
 // on into a buffer kept from one iteration to the next, as a run's write
 // buffer is.
-void FeedInPieces(benchmark::State& state, TextEncoding encoding, const std::string& text, const ByteText& search,
-                  const ByteText& replacement) {
+// `make` gives the replacement for each iteration.
+template <class MakeReplacement>
+void FeedInPieces(benchmark::State& state, const std::string& text, MakeReplacement make) {
   ByteText out;
   out.reserve(2 * kPiece);
   for (auto _ : state) {
-    StreamedReplacement streamed(Gbk(), encoding, search, replacement);
+    StreamedReplacement streamed = make();
     const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool) {
       if (out.size() + size > 2 * kPiece) out.clear();
       out.append(data, size);
@@ -54,6 +55,12 @@ void FeedInPieces(benchmark::State& state, TextEncoding encoding, const std::str
   ReportBytes(state, text.size());
 }
 
+// The same for one search text and its replacement.
+void FeedInPieces(benchmark::State& state, TextEncoding encoding, const std::string& text, const ByteText& search,
+                  const ByteText& replacement) {
+  FeedInPieces(state, text, [&] { return StreamedReplacement(Gbk(), encoding, search, replacement); });
+}
+
 // A table of pairs, fed as BM_RunReplaceGbkSparse feeds its one pair: the
 // automaton's one look-up per byte, read backwards a block at a time, and
 // the character rule for the places it notes. 1,000 two-character words of
@@ -63,21 +70,7 @@ void FeedTableInPieces(benchmark::State& state, std::size_t pairs) {
   std::vector<ReplacementPair> table;
   for (const std::string& word : GbkWordsIn(text, pairs, 2)) table.push_back({word, "\xA1\xBE" + word + "\xA1\xBF"});
   const ReplacementTable replacements(Gbk(), table);
-  ByteText out;
-  out.reserve(2 * kPiece);
-  for (auto _ : state) {
-    StreamedReplacement streamed(Gbk(), TextEncoding::CodePage, replacements);
-    const StreamedReplacement::Emit emit = [&](const char* data, std::size_t size, bool) {
-      if (out.size() + size > 2 * kPiece) out.clear();
-      out.append(data, size);
-    };
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-      const std::size_t n = std::min(kPiece, text.size() - at);
-      streamed.Feed(text.data() + at, n, at + n == text.size(), emit);
-    }
-    benchmark::DoNotOptimize(out.data());
-  }
-  ReportBytes(state, text.size());
+  FeedInPieces(state, text, [&] { return StreamedReplacement(Gbk(), TextEncoding::CodePage, replacements); });
 }
 
 void BM_RunReplaceGbkTable2(benchmark::State& state) { FeedTableInPieces(state, 2); }

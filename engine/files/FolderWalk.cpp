@@ -53,7 +53,9 @@ struct Walk {
   // The files of the folder open as `dir` (at `folder`) and of the folders
   // below it, each opened inside this one and never through a link. `scope`
   // holds the ignore rules where the folder lies in a work tree.
-  void AddFilesOf(int dir, const std::string& folder, IgnoreScope* scope) {
+  // `top`: the folder a walk was given, whose work tree WalkFolder has
+  // looked for already (from that folder up).
+  void AddFilesOf(int dir, const std::string& folder, IgnoreScope* scope, bool top = false) {
     std::vector<std::string> names;
     try {
       names = NamesInOpenFolder(dir, folder, sys);
@@ -65,7 +67,9 @@ struct Walk {
     // A repository inside another keeps its own rules; the folder's own
     // ignore file holds for all below it.
     std::optional<IgnoreScope> nested;
-    if (!options.ignored && has(".git")) scope = &nested.emplace(NestedWorkTreeScope(dir, folder, sys));
+    if (!options.ignored && has(".git") && !(top && scope != nullptr)) {
+      scope = &nested.emplace(NestedWorkTreeScope(dir, folder, sys));
+    }
     bool pushed = false;
     if (scope != nullptr && has(".gitignore")) {
       if (auto list = FolderIgnoreList(dir, scope->relative, JoinPath(folder, ".gitignore"), sys)) {
@@ -166,7 +170,7 @@ std::vector<WalkEntry> WalkFolder(const std::string& folder, WalkFor purpose, co
   }
   std::optional<IgnoreScope> scope;
   if (!options.ignored) scope = WorkTreeScopeOf(folder, sys);
-  walk.AddFilesOf(opened.Get(), folder, scope ? &*scope : nullptr);
+  walk.AddFilesOf(opened.Get(), folder, scope ? &*scope : nullptr, true);
   return entries;
 }
 

@@ -108,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // UTF-8 damaged at a few places against code-page text: what the check
 // finds, fed whole and in pieces of every size up to 9 bytes.
+// The check fed `text` in pieces of `size` bytes until it has settled.
+UnmarkedTextCheck FedInPieces(const std::string& text, std::size_t size) {
+  UnmarkedTextCheck check;
+  for (std::size_t at = 0; at < text.size() && !check.Settled(); at += size) {
+    check.Feed(text.data() + at, std::min(size, text.size() - at));
+  }
+  return check;
+}
+
 TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
   struct Case {
     const char* name;
@@ -139,11 +148,8 @@ TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (std::size_t piece = 1; piece <= 10; ++piece) {
-      UnmarkedTextCheck check;
       const std::size_t size = piece == 10 ? c.text.size() : piece;
-      for (std::size_t at = 0; at < c.text.size() && !check.Settled(); at += size) {
-        check.Feed(c.text.data() + at, std::min(size, c.text.size() - at));
-      }
+      const UnmarkedTextCheck check = FedInPieces(c.text, size);
       EXPECT_EQ(check.Damaged(), c.damaged) << "pieces of " << size;
       EXPECT_EQ(check.Result(Gbk()), TextEncoding::CodePage);
       EXPECT_EQ(check.DamagedPlaces(), c.places) << "pieces of " << size;
@@ -214,11 +220,8 @@ TEST(UnmarkedTextCheck, Utf16WithoutAMarkIsToldByItsNulBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (std::size_t piece = 1; piece <= 10; ++piece) {
-      UnmarkedTextCheck check;
       const std::size_t size = piece == 10 ? c.text.size() : piece;
-      for (std::size_t at = 0; at < c.text.size() && !check.Settled(); at += size) {
-        check.Feed(c.text.data() + at, std::min(size, c.text.size() - at));
-      }
+      const UnmarkedTextCheck check = FedInPieces(c.text, size);
       EXPECT_EQ(check.Utf16WithoutMark(), c.expected) << "pieces of " << size;
     }
   }
