@@ -3,28 +3,31 @@
 #include <algorithm>
 #include <limits>
 
+#include "EndFilter.h"
 #include "Failure.h"
 
 namespace quennow {
 namespace {
 
 constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
-constexpr unsigned kFilterBits = 16;
+// The filter has about a thousand bits for each text's last bytes, so that
+// about one place in a thousand gets through by chance, up to 2^20 bits
+// (128 KiB, which still sits in the second-level cache; with 2^16 bits a
+// table of 1,000 texts spent most of its time walking false leads).
+constexpr unsigned kFewestFilterBits = 12;
 
-// The filter's bit for the last `length` bytes before `end` (length <= 4).
-template <std::size_t kLength>
-std::uint32_t FilterBit(const unsigned char* end) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, end - kLength, kLength);
-  return (value * 0x9E3779B1u) >> (32 - kFilterBits);
+unsigned FilterBitsFor(std::size_t texts) {
+  unsigned bits = kFewestFilterBits;
+  while (bits < kMostEndFilterBits && (std::size_t{1} << bits) < texts * 1024) ++bits;
+  return bits;
 }
 
-std::uint32_t FilterBitOf(const unsigned char* end, std::size_t length) {
+std::uint32_t FilterBitOf(const unsigned char* end, std::size_t length, std::uint32_t mask) {
   switch (length) {
-    case 1: return FilterBit<1>(end);
-    case 2: return FilterBit<2>(end);
-    case 3: return FilterBit<3>(end);
-    default: return FilterBit<4>(end);
+    case 1: return EndFilterBit<1>(end, mask);
+    case 2: return EndFilterBit<2>(end, mask);
+    case 3: return EndFilterBit<3>(end, mask);
+    default: return EndFilterBit<4>(end, mask);
   }
 }
 
@@ -77,10 +80,12 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
   }
   filterLength_ = 4;
   for (const ByteText& text : texts) filterLength_ = std::min(filterLength_, text.size());
-  filter_.assign((std::size_t{1} << kFilterBits) / 64, 0);
+  const unsigned bits = FilterBitsFor(texts.size());
+  filterMask_ = (std::uint32_t{1} << bits) - 1;
+  filter_.assign((std::size_t{1} << bits) / 64, 0);
   for (const ByteText& text : texts) {
     const std::uint32_t bit =
-        FilterBitOf(reinterpret_cast<const unsigned char*>(text.data()) + text.size(), filterLength_);
+        FilterBitOf(reinterpret_cast<const unsigned char*>(text.data()) + text.size(), filterLength_, filterMask_);
     filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
   const std::size_t nodes = ends.size();
@@ -152,9 +157,17 @@ bool PairAutomaton::NotesByEndsOf(const unsigned char* text, std::size_t from, s
   // A text starting at p in [from, to) ends in [from + kLength, to + longest - 1].
   const std::size_t last = std::min(end, to + longest_ - 1);
   std::size_t work = 0;
+  const EndFilter filter{filter_.data(), filterMask_, kLength};
   for (std::size_t e = from + kLength; e <= last; ++e) {
-    const std::uint32_t bit = FilterBit<kLength>(text + e);
-    if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) continue;
+    if (e >= 4) e = NextPassingEndAvx2(text, e, last, filter);
+    // Most ends fail the filter: four are tested for each branch taken, and
+    // the loads of the four are independent of each other.
+    while (e + 3 <= last && !(filter.Passes<kLength>(text + e) | filter.Passes<kLength>(text + e + 1) |
+                              filter.Passes<kLength>(text + e + 2) | filter.Passes<kLength>(text + e + 3))) {
+      e += 4;
+    }
+    if (e > last) break;
+    if (!filter.Passes<kLength>(text + e)) continue;
     // Back from e along the trie of the texts written backwards: each node
     // that is a whole text is one that ends at e.
     std::uint32_t state = root_;

@@ -76,8 +76,9 @@ class PairAutomaton {
   std::vector<std::uint32_t> exact_;
   std::vector<std::uint32_t> length_;  // of each text
   // The filter: a bit for the hash of the last filterLength_ bytes of each
-  // text.
+  // text, the hash's bits under filterMask_.
   std::size_t filterLength_ = 0;
+  std::uint32_t filterMask_ = 0;
   std::vector<std::uint64_t> filter_;
 
   template <std::size_t kLength>

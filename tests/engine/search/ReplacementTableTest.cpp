@@ -212,20 +212,29 @@ TEST(ReplacementTable, RunsOfOneByteTakeTheLongestTextEachTime) {
 }
 
 // The two ways the automaton notes where texts start agree, on random
-// bytes from a few values and random tables over them.
+// bytes and random tables over them: from a few values, where the filter on
+// the texts' last bytes lets most places through, and from many, where it
+// passes long stretches (eight places a step where the processor can) and
+// the texts are planted.
 TEST(ReplacementTable, NotesFromTheEndsAreTheAutomatonsNotes) {
   std::mt19937 random(5);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
+    const std::size_t values = round % 2 == 0 ? 3 : 200;
+    const auto byte = [&] { return static_cast<char>(0x21 + pick(values)); };
     std::vector<ByteText> texts;
     for (std::size_t k = 0; k < 1 + pick(8); ++k) {
       ByteText text;
-      for (std::size_t j = 0; j < 1 + pick(6); ++j) text += static_cast<char>('a' + pick(3));
+      for (std::size_t j = 0; j < 1 + pick(6); ++j) text += byte();
       if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
     }
     const PairAutomaton automaton(texts);
     ByteText text;
-    for (std::size_t j = 0; j < 300; ++j) text += static_cast<char>('a' + pick(3));
+    for (std::size_t j = 0; j < 300; ++j) text += byte();
+    for (std::size_t k = 0; values > 3 && k < pick(6); ++k) {
+      const ByteText& planted = texts[pick(texts.size())];
+      text.replace(pick(text.size() - planted.size()), planted.size(), planted);
+    }
     const auto* u = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t from = pick(50), to = from + pick(250), end = std::min(text.size(), to + pick(20));
     std::vector<std::pair<std::size_t, std::uint32_t>> byEnds, byAutomaton;
