@@ -105,7 +105,9 @@ Section "Quennow" SecProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-Section "把 quennow-cli 加入 PATH（在命令提示符中直接输入 quennow-cli）" SecPath
+; The name fits the components list without a scroll bar; what it does is
+; in the description beside the list.
+Section "把 quennow-cli 加入 PATH" SecPath
   ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
   StrLen $1 $0
   ${If} $1 > ${PATH_ROOM}
@@ -121,6 +123,15 @@ Section "把 quennow-cli 加入 PATH（在命令提示符中直接输入 quennow
     SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
   ${EndIf}
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+!if ${WITH_WINDOW}
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Quennow 的窗口、命令行 quennow-cli 和说明。"
+!else
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "命令行 quennow-cli 和说明。"
+!endif
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecPath} "在命令提示符中直接输入 quennow-cli，不必写出它所在的文件夹。"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; Only what the installer put there: files the user added to the folder, and
 ; the folder with them, stay.
