@@ -102,7 +102,7 @@ TEST(TForm1Test, ListIsAReportOfWholeRowsThatCannotBeEditedOrSorted) {
   harness.form->AddFileRow("a.txt");
   const QTableView& list = harness.List();
   EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(list.isSortingEnabled());
   EXPECT_TRUE(list.showGrid());
