@@ -37,6 +37,16 @@ inline constexpr std::string_view kStopQuestion = "正在转换，要停止吗�
 inline constexpr std::string_view kClearQuestion = "确定要清空列表？？";
 inline constexpr std::string_view kClearQuestionCaption = "转换替换";
 
+// The file list's menu, and the box after its 还原: the files that could not
+// be restored after the first clause, the count of those that were between
+// the other two.
+inline constexpr std::string_view kRestoreItem = "还原";
+inline constexpr std::string_view kOpenFolderItem = "打开所在文件夹";
+inline constexpr std::string_view kRemoveItem = "从列表中删除";
+inline constexpr std::string_view kRestoreFailedClause = "无法还原：";
+inline constexpr std::string_view kRestoredStart = "已还原 ";
+inline constexpr std::string_view kRestoredEnd = " 个文件";
+
 // The controls' texts.
 inline constexpr std::string_view kSearchLabel = "原字符：";
 inline constexpr std::string_view kReplacementLabel = "替换后字符：";

@@ -49,6 +49,10 @@ class FileRows {
   bool Append(std::string path);
   void Remove(std::size_t row);
   void Clear();
+  void MarkWaiting(std::size_t row) {
+    statuses_[row] = RowStatus::StatusWaiting;
+    reasons_[row].clear();
+  }
   void MarkDone(std::size_t row) {
     statuses_[row] = RowStatus::StatusDone;
     reasons_[row].clear();

@@ -3,6 +3,7 @@
 #include "AppTexts.h"
 #include "BinaryFormats.h"
 #include "FolderWalk.h"
+#include "RowCommands.h"
 
 namespace quennow {
 
@@ -91,14 +92,11 @@ void AddDroppedFiles(FileListControl& list, UserDialogs& dialogs, const std::vec
 }
 
 void DeleteSelectedRow(FileListControl& list, UserDialogs& dialogs) {
-  const int selected = list.SelectedPosition();
-  if (selected < 0) {
+  if (list.SelectedPositions().empty()) {
     dialogs.Notice(kNothingSelectedNotice);
     return;
   }
-  list.RemoveRow(static_cast<std::size_t>(selected));
-  const int count = static_cast<int>(list.Rows().Count());
-  list.SelectPosition(selected == count ? count - 1 : selected);
+  RemoveSelectedRows(list);
 }
 
 void ClearAllRows(FileListControl& list, UserDialogs& dialogs) {

@@ -30,6 +30,8 @@ class FileListControl {
   virtual void RemoveAllRows() = 0;
   // Marks one row "OK" as a run finishes its file.
   virtual void MarkDone(std::size_t row) = 0;
+  // Marks one row "待命" again, as after its file's backup is put back.
+  virtual void MarkWaiting(std::size_t row) = 0;
   // Marks one row "失败" with its reason (FailedRowReason) as a run fails on
   // its file.
   virtual void MarkFailed(std::size_t row, std::string reason) = 0;
@@ -38,10 +40,10 @@ class FileListControl {
   virtual void ShowProgress(std::size_t row, int percent) = 0;
   // Scrolls the row into view, the selection left as it is.
   virtual void ShowRow(std::size_t row) = 0;
-  // The selected row, or -1 when none is.
-  virtual int SelectedPosition() const = 0;
-  // Selects one whole row, or none for -1; the focus mark and the scroll
-  // position stay where they are.
+  // The selected rows, in row order (the user may select several).
+  virtual std::vector<std::size_t> SelectedPositions() const = 0;
+  // Selects one whole row alone, or none for -1; the focus mark and the
+  // scroll position stay where they are.
   virtual void SelectPosition(int position) = 0;
 };
 
@@ -83,9 +85,9 @@ std::string LeftOutNotice(const DropContents& contents);
 // nothing.
 void AddDroppedFiles(FileListControl& list, UserDialogs& dialogs, const std::vector<std::string>& dropped);
 
-// The delete button: the selected row removed and the row that followed it
-// selected (the new last row when it was the last; none when the list is
-// now empty). With no row selected, the notice "请选择要删除的文件".
+// The delete button: the selected rows removed and the row that followed the
+// first of them selected (the new last row when none did; none when the list
+// is now empty). With no row selected, the notice "请选择要删除的文件".
 void DeleteSelectedRow(FileListControl& list, UserDialogs& dialogs);
 
 // The clear button: asks "确定要清空列表？？" under "转换替换", even for an empty

@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "AppTexts.h"
@@ -11,6 +13,7 @@
 #include "BannerRules.h"
 #include "CommandLine.h"
 #include "ErrorGuard.h"
+#include "ExplorerFolders.h"
 #include "Failure.h"
 #include "FormGeometry.h"
 #include "WideText.h"
@@ -55,11 +58,21 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   }
 }
 
+FolderOpener& Explorer() {
+  static ExplorerFolders explorer;
+  return explorer;
+}
+
+struct MenuDeleter {
+  void operator()(HMENU menu) const noexcept { ::DestroyMenu(menu); }
+};
+using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+
 }  // namespace
 
 TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-               const std::wstring& bannerUrl, SystemCalls& sys)
-    : page_(page), dialogs_(dialogs), sys_(sys) {
+               const std::wstring& bannerUrl, SystemCalls& sys, FolderOpener* folders)
+    : page_(page), dialogs_(dialogs), sys_(sys), folders_(folders != nullptr ? *folders : Explorer()) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterWindowClass(instance, &TForm1::WindowProc);
   if (const HDC screen = ::GetDC(nullptr)) {
@@ -121,7 +134,8 @@ void TForm1::BuildControls() {
 
   // A virtual list: it asks for each cell's text, so 10,000 rows cost no
   // more than the ones on screen, and the rows live in rows_ alone.
-  m_list = Control(WC_LISTVIEWW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
+  // Several rows with Ctrl and Shift, for the list's menu and Delete.
+  m_list = Control(WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
                                          LVS_NOSORTHEADER | WS_TABSTOP,
                    WS_EX_CLIENTEDGE, IdList, 7, 29, 434, 240);
   // LVS_EX_INFOTIP: a failed row's reason is one hover away.
@@ -285,6 +299,11 @@ void TForm1::MarkDone(std::size_t row) {
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
 }
 
+void TForm1::MarkWaiting(std::size_t row) {
+  rows_.MarkWaiting(row);
+  ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
+}
+
 void TForm1::MarkFailed(std::size_t row, std::string reason) {
   rows_.MarkFailed(row, std::move(reason));
   ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
@@ -309,7 +328,54 @@ void TForm1::ShowRowCount() {
   if (path > 0 && path != ListView_GetColumnWidth(m_list, 0)) ListView_SetColumnWidth(m_list, 0, path);
 }
 
-int TForm1::SelectedPosition() const { return ListView_GetNextItem(m_list, -1, LVNI_SELECTED); }
+std::vector<std::size_t> TForm1::SelectedPositions() const {
+  std::vector<std::size_t> rows;
+  for (int row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(m_list, row, LVNI_SELECTED)) {
+    rows.push_back(static_cast<std::size_t>(row));
+  }
+  return rows;
+}
+
+void TForm1::m_listContextMenu(int x, int y) {
+  POINT at{x, y};
+  if (x == -1 && y == -1) {
+    // From the keys: under the focused row's start, or the list's corner.
+    RECT row{};
+    const int focused = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED);
+    at = focused >= 0 && ListView_GetItemRect(m_list, focused, &row, LVIR_LABEL) ? POINT{row.left + 8, row.bottom}
+                                                                                 : POINT{8, 8};
+    ::ClientToScreen(m_list, &at);
+  } else {
+    // The click has selected the row under it; below the rows there is
+    // nothing for the menu to act on.
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ::ScreenToClient(m_list, &hit.pt);
+    if (ListView_HitTest(m_list, &hit) < 0) return;
+  }
+  const std::array<bool, kRowMenuSize> enabled = RowMenuEnabled(*this, run_.Running());
+  if (!enabled[static_cast<std::size_t>(RowMenuItem::MenuOpenFolder)]) return;
+  const MenuHandle menu(::CreatePopupMenu());
+  if (!menu) throw Failure("Cannot create the file list's menu");
+  for (std::size_t item = 0; item < kRowMenuSize; ++item) {
+    const std::wstring text = Wide(RowMenuText(static_cast<RowMenuItem>(item)));
+    ::AppendMenuW(menu.get(), MF_STRING | (enabled[item] ? MF_ENABLED : MF_GRAYED), IdMenuRestore + item,
+                  text.c_str());
+  }
+  // The choice comes back as WM_COMMAND once the menu has closed.
+  ::TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, window_, nullptr);
+}
+
+void TForm1::m_listMenuChosen(RowMenuItem item) {
+  // The rows and files of a run stay as they are until it ends.
+  if (!RowMenuEnabled(*this, run_.Running())[static_cast<std::size_t>(item)]) return;
+  switch (item) {
+    case RowMenuItem::MenuRestore: RestoreSelectedRows(*this, dialogs_, sys_); break;
+    case RowMenuItem::MenuOpenFolder: OpenSelectedRowFolder(*this, folders_); break;
+    case RowMenuItem::MenuRemove: RemoveSelectedRows(*this); break;
+  }
+}
 
 void TForm1::SelectPosition(int position) {
   ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED);
@@ -324,6 +390,10 @@ LRESULT TForm1::ListNotification(const NMHDR& header) {
       cellText_ = Wide(rows_.Reason(row));
       ::lstrcpynW(tip.pszText, cellText_.c_str(), tip.cchTextMax);
     }
+    return 0;
+  }
+  if (header.code == LVN_KEYDOWN) {
+    if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) m_listMenuChosen(RowMenuItem::MenuRemove);
     return 0;
   }
   if (header.code == NM_DBLCLK) {
@@ -393,6 +463,9 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           case IdButton6: ImportFiles(*this, dialogs_); return 0;
           case IdDel: DeleteSelectedRow(*this, dialogs_); return 0;
           case IdDelAll: ClearAllRows(*this, dialogs_); return 0;
+          case IdMenuRestore: m_listMenuChosen(RowMenuItem::MenuRestore); return 0;
+          case IdMenuOpenFolder: m_listMenuChosen(RowMenuItem::MenuOpenFolder); return 0;
+          case IdMenuRemove: m_listMenuChosen(RowMenuItem::MenuRemove); return 0;
           // Esc, as the dialog navigation reports it.
           case IDCANCEL: AskToStop(false); return 0;
           default: break;
@@ -404,6 +477,12 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header.idFrom == IdList) return ListNotification(header);
       break;
     }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == m_list) {
+        m_listContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
+      break;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item.CtlID == IdButton1) {

@@ -15,6 +15,7 @@
 #include "ApplicationWindow.h"
 #include "ConversionRun.h"
 #include "FormCommands.h"
+#include "RowCommands.h"
 #include "TaskbarProgress.h"
 #include "UserDialogs.h"
 
@@ -41,6 +42,10 @@ enum ControlId : int {
   IdLabel1,
   IdLabel2,
   IdLabel3,
+  // The file list's menu, in RowMenuItem order.
+  IdMenuRestore = 201,
+  IdMenuOpenFolder,
+  IdMenuRemove,
 };
 
 // The message that brings the banner's text back from its fetch.
@@ -54,9 +59,11 @@ class TForm1 final : private FileListControl, private RunView {
   // the window, parks the banner strip, asks for the page at `bannerUrl` and
   // lists the files of `commandLine` (the process's command line). The
   // window is not shown yet. Throws Failure when it cannot be built. The
-  // dialogs and `sys` (through which runs reach the files) must outlive it.
+  // dialogs, `sys` (through which runs and restores reach the files) and
+  // `folders` (the list menu's 打开所在文件夹; Explorer when none is given)
+  // must outlive it.
   TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::wstring& commandLine,
-         const std::wstring& bannerUrl, SystemCalls& sys = SystemCalls::Real());
+         const std::wstring& bannerUrl, SystemCalls& sys = SystemCalls::Real(), FolderOpener* folders = nullptr);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -93,6 +100,10 @@ class TForm1 final : private FileListControl, private RunView {
   void Button1Click();
   void WebBrowser1DocumentComplete(std::u16string text);
   LRESULT ListNotification(const NMHDR& header);
+  // The list's menu at a point of the screen; (-1, -1) for the menu key or
+  // Shift+F10, which open it under the focused row.
+  void m_listContextMenu(int x, int y);
+  void m_listMenuChosen(RowMenuItem item);
   void DrawStartButton(const DRAWITEMSTRUCT& item) const;
   void MoveBannerStrip(int top);
 
@@ -100,10 +111,11 @@ class TForm1 final : private FileListControl, private RunView {
   void RemoveRow(std::size_t position) override;
   void RemoveAllRows() override;
   void MarkDone(std::size_t row) override;
+  void MarkWaiting(std::size_t row) override;
   void MarkFailed(std::size_t row, std::string reason) override;
   void ShowProgress(std::size_t row, int percent) override;
   void ShowRow(std::size_t row) override;
-  int SelectedPosition() const override;
+  std::vector<std::size_t> SelectedPositions() const override;
   void SelectPosition(int position) override;
   void ShowRowCount();
 
@@ -117,6 +129,7 @@ class TForm1 final : private FileListControl, private RunView {
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
   SystemCalls& sys_;
+  FolderOpener& folders_;
   FileRows rows_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   int bannerTop_ = 0;  // in layout pixels

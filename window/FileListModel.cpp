@@ -73,6 +73,11 @@ void FileListModel::MarkDone(std::size_t row) {
   StatusChanged(row);
 }
 
+void FileListModel::MarkWaiting(std::size_t row) {
+  rows_.MarkWaiting(row);
+  StatusChanged(row);
+}
+
 void FileListModel::MarkFailed(std::size_t row, std::string reason) {
   rows_.MarkFailed(row, std::move(reason));
   StatusChanged(row);

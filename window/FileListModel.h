@@ -25,6 +25,7 @@ class FileListModel final : public QAbstractTableModel {
   void Remove(int row);
   void Clear();
   void MarkDone(std::size_t row);
+  void MarkWaiting(std::size_t row);
   void MarkFailed(std::size_t row, std::string reason);
   // The row's status column shows a run's progress ("37%"); below 0, its
   // status again.

@@ -1,6 +1,8 @@
 #include "FileListView.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -55,6 +57,41 @@ void FileListView::paintEvent(QPaintEvent* event) {
                                                                                                : QPalette::Base);
   QPainter painter(viewport());
   style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    // The press before it has selected the row under the pointer; below the
+    // last row there is nothing for the menu to act on.
+    if (!indexAt(viewport()->mapFromGlobal(event->globalPos())).isValid()) return;
+    emit RowMenuRequested(event->globalPos());
+    return;
+  }
+  emit RowMenuRequested(KeyboardMenuPosition());
+}
+
+QPoint FileListView::KeyboardMenuPosition() const {
+  // Under the current row's start, as a report list opens it from the keys;
+  // the list's top corner when no row is current.
+  const QModelIndex current = currentIndex();
+  const QRect row = current.isValid() ? visualRect(current.siblingAtColumn(0)) : QRect();
+  const QPoint at = row.isValid() ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8);
+  return viewport()->mapToGlobal(at);
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (event->key() == Qt::Key_Menu || shiftF10) {
+    emit RowMenuRequested(KeyboardMenuPosition());
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    emit DeleteRequested();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 namespace {

@@ -23,7 +23,17 @@ class FileListView final : public QTableView {
 
   void SetDropHandler(DropHandler handler) { onDrop_ = std::move(handler); }
 
+ signals:
+  // The row menu is asked for at `globalPosition`: a right-click on the list
+  // (which selects the row under it first, keeping a selection it is part
+  // of), the menu key or Shift+F10 (at the current row).
+  void RowMenuRequested(QPoint globalPosition);
+  // The Delete key.
+  void DeleteRequested();
+
  protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -38,6 +48,9 @@ class FileListView final : public QTableView {
    protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
   };
+
+  // Where a menu opened from the keyboard shows, in screen pixels.
+  QPoint KeyboardMenuPosition() const;
 
   RowDelegate delegate_;
   DropHandler onDrop_;

@@ -1,10 +1,12 @@
 #include "ImportDialog.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
@@ -27,9 +29,17 @@ namespace {
 constexpr int kNameRole = Qt::UserRole;
 constexpr int kFolderRole = Qt::UserRole + 1;
 
-// The labels are the words of Qt's own file dialog, so that Qt's translations
-// for the user's language give them as the rest of Qt's boxes.
-QString FileDialogText(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
+// In the window's own language, whatever the locale: the title is the
+// window's, and English labels under it would read as a different program.
+const QString kLookIn = QStringLiteral("查找范围：");
+const QString kParentFolder = QStringLiteral("向上一级");
+const QString kMyComputer = QStringLiteral("我的电脑");
+const QString kFileName = QStringLiteral("文件名称(&N)：");
+const QString kFileType = QStringLiteral("文件类型：");
+const QString kOpen = QStringLiteral("打开");
+const QString kCancel = QStringLiteral("取消");
+// Before the names typed that name nothing, one a line.
+const QString kNotFound = QStringLiteral("找不到文件：");
 
 std::string CurrentFolder() {
   std::string folder(4096, '\0');
@@ -67,6 +77,11 @@ std::vector<std::string> Places() {
   return places;
 }
 
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 }  // namespace
@@ -74,16 +89,16 @@ QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Ch
 ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std::string& suggestion)
     : QDialog(owner),
       layout_(this),
-      lookInLabel_(FileDialogText("Look in:"), this),
+      lookInLabel_(kLookIn, this),
       lookIn_(this),
       up_(this),
       places_(this),
       files_(this),
       error_(this),
-      nameLabel_(FileDialogText("File &name:"), this),
+      nameLabel_(kFileName, this),
       name_(this),
       backspace_(QKeySequence(Qt::Key_Backspace), &files_, nullptr, nullptr, Qt::WidgetShortcut),
-      typeLabel_(FileDialogText("Files of type:"), this),
+      typeLabel_(kFileType, this),
       type_(this),
       buttons_(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this) {
   setWindowTitle(choice.title);
@@ -91,7 +106,9 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
   lookIn_.setObjectName(QStringLiteral("lookIn"));
   up_.setObjectName(QStringLiteral("up"));
   up_.setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-  up_.setToolTip(FileDialogText("Parent Directory"));
+  up_.setToolTip(kParentFolder);
+  buttons_.button(QDialogButtonBox::Open)->setText(kOpen);
+  buttons_.button(QDialogButtonBox::Cancel)->setText(kCancel);
   files_.setObjectName(QStringLiteral("files"));
   files_.setSelectionMode(QAbstractItemView::ExtendedSelection);
   files_.setUniformItemSizes(true);
@@ -103,13 +120,13 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
   name_.setObjectName(QStringLiteral("fileName"));
   nameLabel_.setBuddy(&name_);
   places_.setObjectName(QStringLiteral("places"));
-  places_.setToolTip(FileDialogText("Look in:"));
+  places_.setToolTip(kLookIn);
   for (const std::string& place : Places()) {
     places_.addItem(style()->standardIcon(place == HomeFolder() ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon),
                     ReadablePath(place), QByteArray(place.data(), static_cast<qsizetype>(place.size())));
   }
   // Shows no place of its own: it only leads to one.
-  places_.setPlaceholderText(FileDialogText("My Computer"));
+  places_.setPlaceholderText(kMyComputer);
   places_.setCurrentIndex(-1);
 
   layout_.addWidget(&lookInLabel_, 0, 0);
@@ -131,6 +148,7 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
   connect(&files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ActivateItem(*item); });
   connect(&files_, &QListWidget::itemSelectionChanged, this, [this] { ShowSelectionAsName(); });
   connect(&name_, &QLineEdit::textEdited, this, [this] { UpdateOpenButton(); });
+  name_.installEventFilter(this);
   connect(&name_, &QLineEdit::returnPressed, this, [this] { OpenSelection(); });
   // Enter belongs to the control that has it (a name, a folder to open), so
   // no button is pressed by it as well.
@@ -159,6 +177,24 @@ ImportDialog::ImportDialog(QWidget* owner, const QtFileChoice& choice, const std
     }
   }
   UpdateOpenButton();
+  // Typing as soon as the dialog shows goes into the name box and replaces
+  // what it holds, as in the desktop's own dialogs.
+  name_.setFocus();
+  name_.selectAll();
+}
+
+bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &name_ && event->type() == QEvent::KeyPress && !name_.isModified()) {
+    // Unedited, the box only shows the selection: a name typed or pasted
+    // replaces it instead of being added to its end.
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const bool printable = !key.text().isEmpty() && key.text().front().isPrint();
+    if ((printable && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) ||
+        key.matches(QKeySequence::Paste)) {
+      name_.clear();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void ImportDialog::OpenFolder(std::string folder) {
@@ -199,9 +235,10 @@ void ImportDialog::ActivateItem(QListWidgetItem& item) {
   if (item.data(kFolderRole).toBool()) {
     OpenFolder(JoinPath(folder_, Bytes(item.data(kNameRole).toByteArray())));
   } else {
-    files_.setCurrentItem(&item, QItemSelectionModel::ClearAndSelect);
-    chosen_ = SelectedPaths();
-    accept();
+    // Enter on one of several selected files imports them all, as 打开
+    // does; a double-click has selected its file alone.
+    if (!item.isSelected()) files_.setCurrentItem(&item, QItemSelectionModel::ClearAndSelect);
+    OpenSelection();
   }
 }
 
@@ -249,6 +286,17 @@ void ImportDialog::OpenSelection() {
       UpdateOpenButton();
       return;
     }
+    // A name that names nothing is refused here, where it can be put right,
+    // not later by a run.
+    QStringList missing;
+    for (const std::string& path : paths) {
+      if (!Exists(path)) missing << QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    }
+    if (!missing.isEmpty()) {
+      ShowError(kNotFound + missing.join(QLatin1Char('\n')));
+      return;
+    }
+    error_.hide();
     chosen_ = std::move(paths);
     accept();
     return;

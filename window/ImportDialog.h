@@ -44,6 +44,9 @@ class ImportDialog final : public QDialog {
   // the box holds only what the selection put there, SelectedPaths().
   const std::vector<std::string>& ChosenPaths() const { return chosen_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ActivateItem(QListWidgetItem& item);
   void OpenSelection();

@@ -5,9 +5,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "AppTexts.h"
+#include "DesktopFolders.h"
 #include "ErrorGuard.h"
 #include "FixedSizeHints.h"
 #include "FormGeometry.h"
@@ -34,6 +37,11 @@ void Place(QWidget& widget, const char* name, int left, int top, int width, int 
   widget.setGeometry(left, top, width, height);
 }
 
+FolderOpener& DesktopFolderOpener() {
+  static DesktopFolders folders;
+  return folders;
+}
+
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::u16string Utf16Of(const QString& text) {
@@ -43,12 +51,13 @@ std::u16string Utf16Of(const QString& text) {
 }  // namespace
 
 TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
-               const BannerSource& banner, SystemCalls& sys)
+               const BannerSource& banner, SystemCalls& sys, FolderOpener* folders)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       page_(page),
       dialogs_(dialogs),
       sys_(sys),
+      folders_(folders != nullptr ? *folders : DesktopFolderOpener()),
       bannerAddress_(banner.address),
       Button1(this),
       m_delall(this),
@@ -61,7 +70,8 @@ TForm1::TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector
       Label2(this),
       Label3(this),
       Edit1(this),
-      Edit2(this) {
+      Edit2(this),
+      m_listMenu(this) {
   BuildControls();
   RunGuarded(dialogs_, [&] { FormCreate(commandLineFiles); });
 }
@@ -84,7 +94,8 @@ void TForm1::BuildControls() {
   Place(m_list, "m_list", 7, 29, 434, 240);
   m_list.setModel(&rows_);
   m_list.setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list.setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several rows with Ctrl and Shift, for the list's menu and Delete.
+  m_list.setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list.setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list.setSortingEnabled(false);
   m_list.setShowGrid(true);
@@ -159,6 +170,13 @@ void TForm1::BuildControls() {
   connect(&m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     RunGuarded(dialogs_, [this, row = index.row()] { m_listDblClick(row); });
   });
+  m_listMenu.setObjectName(QStringLiteral("m_listMenu"));
+  for (const RowMenuItem item : {RowMenuItem::MenuRestore, RowMenuItem::MenuOpenFolder, RowMenuItem::MenuRemove}) {
+    connect(m_listMenu.addAction(FromUtf8(RowMenuText(item))), &QAction::triggered, this,
+            [this, item] { RunGuarded(dialogs_, [this, item] { m_listMenuChosen(item); }); });
+  }
+  connect(&m_list, &FileListView::RowMenuRequested, this, [this](QPoint at) { m_listMenuPopup(at); });
+  connect(&m_list, &FileListView::DeleteRequested, this, [this] { m_listDeleteKey(); });
   connect(&WebBrowser1, &BannerView::DocumentComplete, this,
           [this] { RunGuarded(dialogs_, [this] { WebBrowser1DocumentComplete(); }); });
 }
@@ -255,16 +273,43 @@ void TForm1::m_listDblClick(int row) {
   dialogs_.Error(Rows().Reason(static_cast<std::size_t>(row)));
 }
 
+void TForm1::m_listMenuPopup(QPoint globalPosition) {
+  const std::array<bool, kRowMenuSize> enabled = RowMenuEnabled(*this, run_.Running());
+  // Over no selected row there is nothing to act on.
+  if (!enabled[static_cast<std::size_t>(RowMenuItem::MenuOpenFolder)]) return;
+  const QList<QAction*> actions = m_listMenu.actions();
+  for (std::size_t item = 0; item < kRowMenuSize; ++item) actions[static_cast<qsizetype>(item)]->setEnabled(enabled[item]);
+  // Not exec(): the menu does not hold the caller, and the run's deliveries
+  // go on while it is open.
+  m_listMenu.popup(globalPosition);
+}
+
+void TForm1::m_listMenuChosen(RowMenuItem item) {
+  // Chosen from a menu opened before a run began: the run's rows stay.
+  if (!RowMenuEnabled(*this, run_.Running())[static_cast<std::size_t>(item)]) return;
+  switch (item) {
+    case RowMenuItem::MenuRestore: RestoreSelectedRows(*this, dialogs_, sys_); break;
+    case RowMenuItem::MenuOpenFolder: OpenSelectedRowFolder(*this, folders_); break;
+    case RowMenuItem::MenuRemove: RemoveSelectedRows(*this); break;
+  }
+}
+
+void TForm1::m_listDeleteKey() {
+  if (run_.Running()) return;
+  RemoveSelectedRows(*this);
+}
+
 void TForm1::m_delClick() { DeleteSelectedRow(*this, dialogs_); }
 
 void TForm1::m_delallClick() { ClearAllRows(*this, dialogs_); }
 
-int TForm1::SelectedPosition() const {
-  int first = -1;
-  for (const QModelIndex& index : m_list.selectionModel()->selectedIndexes()) {
-    if (first < 0 || index.row() < first) first = index.row();
+std::vector<std::size_t> TForm1::SelectedPositions() const {
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : m_list.selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(index.row()));
   }
-  return first;
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 void TForm1::SelectPosition(int position) {

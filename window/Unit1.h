@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "FileListModel.h"
 #include "FileListView.h"
 #include "FormCommands.h"
+#include "RowCommands.h"
 #include "UserDialogs.h"
 
 namespace quennow {
@@ -35,10 +37,11 @@ class TForm1 final : public QWidget, private FileListControl, private RunView {
  public:
   // Builds the window with its controls, then runs FormCreate, which places
   // the window, parks the banner strip, asks it for the page of `banner` and
-  // lists `commandLineFiles`. The dialogs and `sys` (through which runs
-  // reach the files) must outlive the window.
+  // lists `commandLineFiles`. The dialogs, `sys` (through which runs and
+  // restores reach the files) and `folders` (the list menu's
+  // 打开所在文件夹) must outlive the window.
   TForm1(const AnsiCodePage& page, UserDialogs& dialogs, const std::vector<std::string>& commandLineFiles,
-         const BannerSource& banner = {}, SystemCalls& sys = SystemCalls::Real());
+         const BannerSource& banner = {}, SystemCalls& sys = SystemCalls::Real(), FolderOpener* folders = nullptr);
 
   // Appends one row: `path` exactly as given (the file system's bytes) and
   // the status "待命". No check of any kind: duplicates, empty texts and
@@ -70,16 +73,21 @@ class TForm1 final : public QWidget, private FileListControl, private RunView {
   void m_listDragDrop(const std::vector<std::string>& dropped);
   // A double-click on a failed row shows why it failed.
   void m_listDblClick(int row);
+  // The list's own menu, with what a run leaves of it.
+  void m_listMenuPopup(QPoint globalPosition);
+  void m_listMenuChosen(RowMenuItem item);
+  void m_listDeleteKey();
 
   // The list as the shared commands see it.
   const FileRows& Rows() const override { return rows_.Rows(); }
   void RemoveRow(std::size_t position) override { rows_.Remove(static_cast<int>(position)); }
   void RemoveAllRows() override { rows_.Clear(); }
   void MarkDone(std::size_t row) override { rows_.MarkDone(row); }
+  void MarkWaiting(std::size_t row) override { rows_.MarkWaiting(row); }
   void MarkFailed(std::size_t row, std::string reason) override { rows_.MarkFailed(row, std::move(reason)); }
   void ShowProgress(std::size_t row, int percent) override { rows_.ShowProgress(row, percent); }
   void ShowRow(std::size_t row) override;
-  int SelectedPosition() const override;
+  std::vector<std::size_t> SelectedPositions() const override;
   void SelectPosition(int position) override;
 
   // The run, as this window shows it.
@@ -89,6 +97,7 @@ class TForm1 final : public QWidget, private FileListControl, private RunView {
   const AnsiCodePage page_;
   UserDialogs& dialogs_;
   SystemCalls& sys_;
+  FolderOpener& folders_;
   const QString bannerAddress_;
   // Declared before the controls: the list view must go before its model.
   FileListModel rows_;
@@ -105,6 +114,8 @@ class TForm1 final : public QWidget, private FileListControl, private RunView {
   QLabel Label3;
   QLineEdit Edit1;
   QLineEdit Edit2;
+  // The list's menu: 还原, 打开所在文件夹, 从列表中删除, in RowMenuItem order.
+  QMenu m_listMenu;
   // Last, so that it goes first: a window destroyed during a run waits
   // there for the current file's end.
   ConversionRun run_{*this, dialogs_, *this};

@@ -454,7 +454,7 @@ TEST_P(RealEngineRunTest, ConvertsEveryRowWithTheTypedTextsAndFormat) {
     paths.push_back(folder / name);
   }
   RunHarness harness(paths);
-  harness.list.selected = 1;
+  harness.list.SelectPosition(1);
 
   harness.run.Start(Gbk(), {u"中", u"文", GetParam().formatIndex});
   ASSERT_TRUE(harness.RunToEnd());
@@ -464,7 +464,7 @@ TEST_P(RealEngineRunTest, ConvertsEveryRowWithTheTypedTextsAndFormat) {
     EXPECT_EQ(ReadFile(folder / name + ".bak"), GetParam().content) << name;
   }
   EXPECT_EQ(harness.list.Statuses(), Strings(2, "OK"));
-  EXPECT_EQ(harness.list.selected, 1);
+  EXPECT_EQ(harness.list.Selected(), 1);
   EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice(kRunFinishedNotice)});
 }
 

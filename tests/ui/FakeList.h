@@ -2,6 +2,7 @@
 // The file list as a plain object for the shared commands: rows, one
 // selected position, and the rows a run asked to keep in view.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,33 @@ class FakeList final : public FileListControl {
   void AddFileRow(std::string path) override { rows.Append(std::move(path)); }
   void RemoveRow(std::size_t position) override {
     rows.Remove(position);
-    // A list view forgets the selection of a row it removes.
-    if (selected == static_cast<int>(position)) selected = -1;
-    if (selected > static_cast<int>(position)) --selected;
+    // A list view forgets the selection of a row it removes; the rows after
+    // it keep theirs as they move up.
+    std::set<std::size_t> moved;
+    for (const std::size_t row : selection) {
+      if (row != position) moved.insert(row > position ? row - 1 : row);
+    }
+    selection = std::move(moved);
   }
   void RemoveAllRows() override {
     rows.Clear();
-    selected = -1;
+    selection.clear();
   }
   void MarkDone(std::size_t row) override { rows.MarkDone(row); }
+  void MarkWaiting(std::size_t row) override { rows.MarkWaiting(row); }
   void MarkFailed(std::size_t row, std::string reason) override { rows.MarkFailed(row, std::move(reason)); }
   void ShowProgress(std::size_t row, int percent) override { rows.ShowProgress(row, percent); }
   void ShowRow(std::size_t row) override { rowsShown.push_back(row); }
-  int SelectedPosition() const override { return selected; }
-  void SelectPosition(int position) override { selected = position; }
+  std::vector<std::size_t> SelectedPositions() const override { return {selection.begin(), selection.end()}; }
+  void SelectPosition(int position) override {
+    selection.clear();
+    if (position >= 0) selection.insert(static_cast<std::size_t>(position));
+  }
+  // The one selected row, -1 for none, -2 for several.
+  int Selected() const {
+    if (selection.size() > 1) return -2;
+    return selection.empty() ? -1 : static_cast<int>(*selection.begin());
+  }
 
   std::vector<std::string> AllPaths() const { return {rows.Paths().begin(), rows.Paths().end()}; }
   // The status column of every row, as the user reads it.
@@ -39,7 +53,7 @@ class FakeList final : public FileListControl {
   }
 
   FileRows rows;
-  int selected = -1;
+  std::set<std::size_t> selection;
   std::vector<std::size_t> rowsShown;
 };
 

@@ -44,7 +44,7 @@ TEST_P(ListCommandTest, ChangesRowsAndSelectionAsTheUserExpects) {
   FakeList list;
   ScriptedDialogs dialogs;
   for (const std::string& row : c.rows) list.AddFileRow(row);
-  list.selected = c.selected;
+  list.SelectPosition(c.selected);
   if (c.answer) dialogs.answers.push_back(*c.answer);
   if (c.choice) dialogs.choices.push_back(*c.choice);
 
@@ -56,7 +56,7 @@ TEST_P(ListCommandTest, ChangesRowsAndSelectionAsTheUserExpects) {
 
   EXPECT_EQ(list.AllPaths(), c.expectedRows);
   EXPECT_EQ(list.Statuses(), std::vector<std::string>(c.expectedRows.size(), "待命"));
-  EXPECT_EQ(list.selected, c.expectedSelected);
+  EXPECT_EQ(list.Selected(), c.expectedSelected);
   EXPECT_EQ(dialogs.calls, c.expectedCalls);
 }
 

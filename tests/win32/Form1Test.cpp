@@ -19,6 +19,7 @@
 #include "ConversionRun.h"
 #include "GatedSystemCalls.h"
 #include "ScriptedDialogs.h"
+#include "Win32Dialogs.h"
 #include "TempDir.h"
 #include "WideText.h"
 
@@ -45,11 +46,18 @@ bool PumpUntil(Condition done) {
   return true;
 }
 
+// The folders the list's menu would show, recorded instead of opened.
+class RecordingFolders final : public FolderOpener {
+ public:
+  void ShowInFolder(const std::string& path) override { shown.push_back(path); }
+  std::vector<std::string> shown;
+};
+
 class Win32Form {
  public:
   // The window stays hidden: showing one costs seconds under Wine.
   explicit Win32Form(const std::wstring& commandLine = L"Quennow.exe", const AnsiCodePage& page = Gbk())
-      : form(page, dialogs, commandLine, kQuietBanner, sys) {}
+      : form(page, dialogs, commandLine, kQuietBanner, sys, &folders) {}
 
   // 开始转换, then the window's messages until the run has ended (开始转换
   // is enabled again).
@@ -85,7 +93,12 @@ class Win32Form {
   }
 
   int Selected() const { return ListView_GetNextItem(Item(IdList), -1, LVNI_SELECTED); }
-  void Select(int row) { ListView_SetItemState(Item(IdList), row, LVIS_SELECTED, LVIS_SELECTED); }
+  // The row alone selected, as after a click; AlsoSelect as after a Ctrl-click.
+  void Select(int row) {
+    ListView_SetItemState(Item(IdList), -1, 0, LVIS_SELECTED);
+    AlsoSelect(row);
+  }
+  void AlsoSelect(int row) { ListView_SetItemState(Item(IdList), row, LVIS_SELECTED, LVIS_SELECTED); }
 
   // A control's bounds in the client area.
   RECT Bounds(int id) const {
@@ -103,6 +116,7 @@ class Win32Form {
 
   ScriptedDialogs dialogs;
   GatedSystemCalls sys;
+  RecordingFolders folders;
   TForm1 form;
 };
 
@@ -188,7 +202,7 @@ TEST(Form1Test, TheListHasItsTwoColumnsAndTheFormatsTheirThreeItems) {
   const HWND list = harness.Item(IdList);
   const auto style = static_cast<DWORD>(::GetWindowLongPtrW(list, GWL_STYLE));
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
-  EXPECT_TRUE(style & LVS_SINGLESEL);
+  EXPECT_FALSE(style & LVS_SINGLESEL);  // several rows for the list's menu and Delete
   EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
   const DWORD extended = ListView_GetExtendedListViewStyle(list);
   EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
@@ -471,6 +485,206 @@ TEST(Form1DropTest, ADropDuringARunChangesNothing) {
   ASSERT_TRUE(harness.WaitForRunEnd());
   EXPECT_EQ(harness.Column(0).size(), 4u);
 }
+
+// The list's menu as the system draws it: its entries, " (off)" after a
+// greyed one, read from a timer while the menu's own loop runs, and the
+// menu closed. Empty when no menu opened.
+std::vector<std::wstring> menuSeen;
+int menuTicks = 0;
+
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND popup = ::FindWindowW(L"#32768", nullptr);
+  if (popup != nullptr && ::IsWindowVisible(popup)) {
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+    // Read once, however often the timer comes before the menu has gone.
+    const int count = menuSeen.empty() ? ::GetMenuItemCount(menu) : 0;
+    for (int item = 0; item < count; ++item) {
+      wchar_t text[64] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(item), text, 64, MF_BYPOSITION);
+      const bool greyed = (::GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED) != 0;
+      menuSeen.push_back(std::wstring(text) + (greyed ? L" (off)" : L""));
+    }
+    ::EndMenu();
+    return;
+  }
+  // A menu that never shows is not waited for.
+  if (++menuTicks > 100) ::EndMenu();
+}
+
+// WM_CONTEXTMENU from the list at `at` (screen pixels), or from the keys
+// for (-1, -1).
+std::vector<std::wstring> MenuOf(Win32Form& harness, POINT at) {
+  menuSeen.clear();
+  menuTicks = 0;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ReadAndCloseMenu);
+  ::SendMessageW(harness.form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(harness.Item(IdList)),
+                 MAKELPARAM(at.x, at.y));
+  ::KillTimer(nullptr, timer);
+  return menuSeen;
+}
+
+POINT RowOnScreen(Win32Form& harness, int row) {
+  RECT bounds{};
+  ListView_GetItemRect(harness.Item(IdList), row, &bounds, LVIR_BOUNDS);
+  POINT at{bounds.left + 20, (bounds.top + bounds.bottom) / 2};
+  ::ClientToScreen(harness.Item(IdList), &at);
+  return at;
+}
+
+const std::vector<std::wstring> kAllEntries{L"还原", L"打开所在文件夹", L"从列表中删除"};
+
+TEST(Form1ListMenuTest, OpensOverASelectedRowFromTheMouseOrTheKeysAndNowhereElse) {
+  Win32Form harness(L"Quennow.exe A B C");
+  EXPECT_TRUE(MenuOf(harness, RowOnScreen(harness, 1)).empty()) << "no row selected";
+  harness.Select(1);
+  EXPECT_EQ(MenuOf(harness, RowOnScreen(harness, 1)), kAllEntries);
+  EXPECT_EQ(MenuOf(harness, POINT{-1, -1}), kAllEntries);
+  POINT below{20, 200};
+  ::ClientToScreen(harness.Item(IdList), &below);
+  EXPECT_TRUE(MenuOf(harness, below).empty());
+}
+
+TEST(Form1ListMenuTest, SeveralSelectedRowsGoByDeleteOrTheMenu) {
+  Win32Form harness(L"Quennow.exe A B C D E");
+  harness.Select(1);
+  harness.AlsoSelect(3);
+  ::SendMessageW(harness.Item(IdList), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(harness.Column(0), (std::vector<std::wstring>{L"A", L"C", L"E"}));
+  EXPECT_EQ(harness.Selected(), 1);
+  harness.AlsoSelect(2);
+  harness.Click(IdMenuRemove);
+  EXPECT_EQ(harness.Column(0), std::vector<std::wstring>{L"A"});
+  EXPECT_TRUE(harness.dialogs.calls.empty());
+}
+
+TEST(Form1ListMenuTest, OpenFolderShowsTheFirstSelectedRowsFile) {
+  Win32Form harness(L"Quennow.exe A dir\\B C");
+  harness.Select(2);
+  harness.AlsoSelect(1);
+  harness.Click(IdMenuOpenFolder);
+  EXPECT_EQ(harness.folders.shown, std::vector<std::string>{"dir\\B"});
+}
+
+TEST(Form1ListMenuTest, RestorePutsBackTheRunsBackupAndTheRowWaitsAgain) {
+  TempDir folder;
+  WriteFile(folder / "a.txt", "old");
+  Win32Form harness(L"Quennow.exe \"" + Wide(folder / "a.txt") + L"\"");
+  ::SetWindowTextW(harness.Item(IdEdit1), L"old");
+  ::SetWindowTextW(harness.Item(IdEdit2), L"new");
+  ASSERT_TRUE(harness.Start());
+  ASSERT_EQ(ReadFile(folder / "a.txt"), "new");
+  harness.dialogs.calls.clear();
+
+  harness.Select(0);
+  harness.Click(IdMenuRestore);
+
+  EXPECT_EQ(ReadFile(folder / "a.txt"), "old");
+  EXPECT_EQ(ReadFile(folder / "a.txt.bak.undone"), "new");
+  EXPECT_EQ(harness.Column(1), std::vector<std::wstring>{L"待命"});
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Notice("已还原 1 个文件")});
+}
+
+// The rows and files of a run stay as they are until it ends.
+TEST(Form1ListMenuTest, DuringARunOnlyOpenFolderIsLeft) {
+  RunningForm running(0);
+  Win32Form& harness = *running.harness;
+  ASSERT_TRUE(harness.sys.WaitUntilReached());
+  harness.Select(2);
+  EXPECT_EQ(MenuOf(harness, POINT{-1, -1}),
+            (std::vector<std::wstring>{L"还原 (off)", L"打开所在文件夹", L"从列表中删除 (off)"}));
+  ::SendMessageW(harness.Item(IdList), WM_KEYDOWN, VK_DELETE, 0);
+  harness.Click(IdMenuRemove);
+  harness.Click(IdMenuRestore);
+  EXPECT_EQ(harness.Column(0).size(), 4u);
+  harness.sys.Release();
+  ASSERT_TRUE(harness.WaitForRunEnd());
+}
+
+// A failed row's reason: the list's tooltip asks for it on hover, and a
+// double-click shows it; other rows have neither.
+TEST(Form1FailedRowTest, TheReasonIsTheTooltipAndTheDoubleClicksBox) {
+  TempDir folder;
+  WriteFile(folder / "ok.txt", "x");
+  Win32Form harness(L"Quennow.exe \"" + Wide(folder / "ok.txt") + L"\" C:\\no\\such\\file.txt");
+  ASSERT_TRUE(harness.Start());
+  ASSERT_EQ(harness.Column(1), (std::vector<std::wstring>{L"OK", L"失败"}));
+  harness.dialogs.calls.clear();
+  const auto notify = [&](NMHDR& header) {
+    header.hwndFrom = harness.Item(IdList);
+    header.idFrom = IdList;
+    ::SendMessageW(harness.form.Handle(), WM_NOTIFY, IdList, reinterpret_cast<LPARAM>(&header));
+  };
+  std::vector<std::wstring> tips;
+  for (int row = 0; row < 2; ++row) {
+    wchar_t text[1024] = {};
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = text;
+    tip.cchTextMax = 1024;
+    tip.iItem = row;
+    notify(tip.hdr);
+    tips.emplace_back(text);
+
+    NMITEMACTIVATE click{};
+    click.hdr.code = NM_DBLCLK;
+    click.iItem = row;
+    notify(click.hdr);
+  }
+  EXPECT_EQ(tips[0], L"");
+  EXPECT_TRUE(tips[1].starts_with(L"打不开文件：Cannot open file \"C:\\no\\such\\file.txt\"")) << Utf8Of(tips[1]);
+  EXPECT_EQ(harness.dialogs.calls, std::vector<DialogCall>{Error(Utf8Of(tips[1]))});
+}
+
+// The window as the program shows it: the keyboard on 开始转换, Tab next on
+// 清空, whether files came from the command line or not, and after the list
+// has filled.
+TEST(Form1FocusTest, ShownTheFocusIsOnTheStartButtonAndStaysThereAsRowsComeIn) {
+  for (const wchar_t* commandLine : {L"Quennow.exe", L"Quennow.exe a.txt b.txt"}) {
+    Win32Form harness(commandLine);
+    harness.form.Show(SW_SHOWNORMAL);
+    EXPECT_EQ(::GetFocus(), harness.Item(IdButton1)) << Utf8Of(commandLine);
+    for (int i = 0; i < 30; ++i) harness.form.AddFileRow("f" + std::to_string(i) + ".txt");
+    PumpUntil([] { return true; });
+    EXPECT_EQ(::GetFocus(), harness.Item(IdButton1)) << Utf8Of(commandLine);
+    EXPECT_EQ(::GetNextDlgTabItem(harness.form.Handle(), ::GetFocus(), FALSE), harness.Item(IdDelAll));
+  }
+}
+
+// The system's boxes, closed from a timer: the control that had the
+// keyboard has it again once a box has closed.
+void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR, DWORD) {
+  const DWORD thread = ::GetCurrentThreadId();
+  ::EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM) -> BOOL {
+        wchar_t windowClass[16] = {};
+        ::GetClassNameW(window, windowClass, 16);
+        if (std::wstring_view(windowClass) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+        // Yes where it asks, OK where it tells.
+        const int answer = ::GetDlgItem(window, IDYES) != nullptr ? IDYES : IDOK;
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        return FALSE;
+      },
+      0);
+}
+
+TEST(Win32DialogsTest, TheFocusGoesBackToItsControlOnceABoxCloses) {
+  Win32Form harness;
+  harness.form.Show(SW_SHOWNORMAL);
+  Win32Dialogs dialogs;
+  dialogs.SetOwner(harness.form.Handle());
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AnswerTheBox);
+  for (const int id : {IdEdit2, IdList}) {
+    ::SetFocus(harness.Item(id));
+    ASSERT_EQ(::GetFocus(), harness.Item(id));
+    dialogs.Notice("x");
+    EXPECT_EQ(::GetFocus(), harness.Item(id)) << "after a notice, control " << id;
+    EXPECT_TRUE(dialogs.Question("x?", "转换替换"));
+    EXPECT_EQ(::GetFocus(), harness.Item(id)) << "after a question, control " << id;
+  }
+  ::KillTimer(nullptr, timer);
+}
+
 
 }  // namespace
 }  // namespace quennow::testing

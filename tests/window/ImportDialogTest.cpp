@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -160,10 +161,80 @@ INSTANTIATE_TEST_SUITE_P(
     Names, TypedNameTest,
     ::testing::Values(TypedNameCase{"Relative", QStringLiteral("b c.txt"), {"@/b c.txt"}},
                       TypedNameCase{"Absolute", QStringLiteral("@/a.txt"), {"@/a.txt"}},
-                      TypedNameCase{"SeveralQuoted", QStringLiteral("\"b c.txt\" \"a.txt\""), {"@/b c.txt", "@/a.txt"}},
-                      // not checked: the run reports a name that names nothing
-                      TypedNameCase{"NotThere", QStringLiteral("新.txt"), {"@/新.txt"}}),
+                      TypedNameCase{"SeveralQuoted", QStringLiteral("\"b c.txt\" \"a.txt\""), {"@/b c.txt", "@/a.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name that names nothing is refused where it can be put right; the
+// dialog stays open and says which.
+TEST(ImportDialogTest, TypedNamesThatNameNothingAreRefused) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  TypeName(dialog, QStringLiteral("\"a.txt\" \"新.txt\""));
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(dialog.ChosenPaths().empty());
+  const QLabel& error = *dialog.findChild<QLabel*>(QStringLiteral("error"));
+  EXPECT_FALSE(error.isHidden());
+  EXPECT_EQ(error.text(), QStringLiteral("找不到文件：") + QString::fromStdString(folder / "新.txt"));
+
+  TypeName(dialog, QStringLiteral("a.txt"));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenPaths(), std::vector<std::string>{folder / "a.txt"});
+}
+
+// Keys typed as the dialog shows go into the name box and replace the name
+// it suggests; so do keys typed into it after a choice in the list, wherever
+// its cursor stands. Enter then takes what was typed.
+struct TypingCase {
+  const char* name;
+  bool afterAChoiceInTheList;
+};
+
+class TypingTest : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(TypingTest, ReplacesTheNameBoxsText) {
+  TempFolder folder;
+  folder.Write("a.txt", "a");
+  folder.Write("east.txt", "e");
+  folder.Write("north.txt", "n");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  if (GetParam().afterAChoiceInTheList) {
+    SelectShown(dialog, {QStringLiteral("north.txt")});
+    NameBox(dialog).setFocus();
+    NameBox(dialog).end(false);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), &NameBox(dialog));
+  ASSERT_FALSE(NameBox(dialog).text().isEmpty());
+
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("\"east.txt\" \"north.txt\""));
+  EXPECT_EQ(NameBox(dialog).text(), QStringLiteral("\"east.txt\" \"north.txt\""));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenPaths(), (std::vector<std::string>{folder / "east.txt", folder / "north.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TypingTest,
+                         ::testing::Values(TypingCase{"AsTheDialogShows", false},
+                                           TypingCase{"AfterAChoiceInTheList", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Enter in the list over several selected files takes them all, as 打开.
+TEST(ImportDialogTest, EnterInTheListTakesEverySelectedFile) {
+  TempFolder folder;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) folder.Write(name, "x");
+  ImportDialog dialog(nullptr, kChoice, folder / "a.txt");
+  SelectShown(dialog, {QStringLiteral("a.txt"), QStringLiteral("c.txt")});
+  QListWidget& files = Files(dialog);
+  files.selectionModel()->setCurrentIndex(files.model()->index(2, 0), QItemSelectionModel::NoUpdate);
+
+  QTest::keyClick(&files, Qt::Key_Return);
+
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenPaths(), (std::vector<std::string>{folder / "a.txt", folder / "c.txt"}));
+}
 
 TEST(ImportDialogTest, ATypedFolderOpensInsteadOfBeingChosen) {
   TempFolder folder;

@@ -1,4 +1,5 @@
-// Qt's own words in the boxes and the import dialog follow the user's locale.
+// Qt's own words in the boxes follow the user's locale; the import dialog,
+// under the window's Chinese title, speaks the window's language in any.
 
 #include "QtTranslations.h"
 
@@ -19,12 +20,12 @@ struct LocaleCase {
   const char* name;
   QLocale locale;
   bool loaded;
-  QString ok, yes, no, open, cancel, lookIn;
+  QString ok, yes, no;
 };
 
 class QtTranslationsTest : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(QtTranslationsTest, BoxesAndDialogSpeakTheLocalesLanguage) {
+TEST_P(QtTranslationsTest, BoxesSpeakTheLocalesLanguageAndTheDialogTheWindows) {
   const LocaleCase& c = GetParam();
   const QtTranslations translations(c.locale);
   EXPECT_EQ(translations.Loaded(), c.loaded);
@@ -38,20 +39,22 @@ TEST_P(QtTranslationsTest, BoxesAndDialogSpeakTheLocalesLanguage) {
 
   const auto dialog = QtUserDialogs::MakeFileDialog(&owner, {QStringLiteral("t"), QStringLiteral("*")}, "/");
   const QDialogButtonBox& buttons = *dialog->findChild<QDialogButtonBox*>();
-  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), c.open);
-  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), c.cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
   QStringList labels;
-  for (const QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
-  EXPECT_TRUE(labels.contains(c.lookIn)) << labels.join(QLatin1Char('|')).toStdString();
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) labels << label->text();
+  }
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("查找范围："), QStringLiteral("文件名称(&N)："),
+                                 QStringLiteral("文件类型：")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, QtTranslationsTest,
     ::testing::Values(
         LocaleCase{"zh_CN", QLocale(QStringLiteral("zh_CN")), true, QStringLiteral("确定"), QStringLiteral("是(&Y)"),
-                   QStringLiteral("否(&N)"), QStringLiteral("打开"), QStringLiteral("取消"), QStringLiteral("查找范围：")},
-        LocaleCase{"C", QLocale::c(), false, QStringLiteral("OK"), QStringLiteral("&Yes"), QStringLiteral("&No"),
-                   QStringLiteral("Open"), QStringLiteral("Cancel"), QStringLiteral("Look in:")}),
+                   QStringLiteral("否(&N)")},
+        LocaleCase{"C", QLocale::c(), false, QStringLiteral("OK"), QStringLiteral("&Yes"), QStringLiteral("&No")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Taken out again, the catalogue no longer speaks.

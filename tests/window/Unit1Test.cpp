@@ -102,7 +102,7 @@ TEST(TForm1Test, ListIsAReportOfWholeRowsThatCannotBeEditedOrSorted) {
   harness.form->AddFileRow("a.txt");
   const QTableView& list = harness.List();
   EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(list.isSortingEnabled());
   EXPECT_TRUE(list.showGrid());
@@ -145,18 +145,35 @@ TEST(TForm1Test, ExportChoiceNamesTheCodePageOfTheRun) {
   }
 }
 
-// The window as the program opens it: its files from the command line,
-// shown at once.
-TEST(TForm1Test, FocusStartsOnTheStartButtonWithFilesFromTheCommandLine) {
-  FormHarness harness({"a.txt", "b.txt"});
+// The window as the program opens it, with or without files from the
+// command line, and once rows have come in after it showed: the keyboard on
+// 开始转换, and the first Tab on 清空.
+struct FirstFocusCase {
+  const char* name;
+  std::vector<std::string> commandLineFiles;
+  int rowsAddedAfterShow;
+};
+
+class FirstFocusTest : public ::testing::TestWithParam<FirstFocusCase> {};
+
+TEST_P(FirstFocusTest, IsOnTheStartButtonAndTabGoesToClear) {
+  FormHarness harness(GetParam().commandLineFiles);
   harness.form->show();
   harness.form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(harness.form.get()));
+  for (int i = 0; i < GetParam().rowsAddedAfterShow; ++i) harness.form->AddFileRow("f" + std::to_string(i) + ".txt");
+  QCoreApplication::processEvents();
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("m_delall"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, FirstFocusTest,
+                         ::testing::Values(FirstFocusCase{"NoFiles", {}, 0},
+                                           FirstFocusCase{"CommandLineFiles", {"a.txt", "b.txt"}, 0},
+                                           FirstFocusCase{"ListFilledAfterShow", {}, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Tab from the start button visits the controls in this order and wraps.
 TEST(TForm1Test, FocusStartsOnTheStartButtonAndTabFollowsTheTabOrder) {

@@ -24,11 +24,18 @@ namespace quennow::testing {
 // A banner address that fails at once and never leaves the machine.
 inline BannerSource QuietBanner() { return {RefusingAddress(), kBannerTransferTimeout}; }
 
+// The folders the list's menu would show, recorded instead of opened.
+class RecordingFolders final : public FolderOpener {
+ public:
+  void ShowInFolder(const std::string& path) override { shown.push_back(path); }
+  std::vector<std::string> shown;
+};
+
 class FormHarness {
  public:
   explicit FormHarness(const std::vector<std::string>& commandLineFiles = {},
                        const BannerSource& banner = QuietBanner())
-      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles, banner, sys)) {}
+      : form(std::make_unique<TForm1>(Gbk(), dialogs, commandLineFiles, banner, sys, &folders)) {}
 
   template <class Widget = QWidget>
   Widget& Control(const char* name) const {
@@ -76,6 +83,7 @@ class FormHarness {
   ScriptedDialogs dialogs;
   // Runs pass through it; a test may hold one file there.
   GatedSystemCalls sys;
+  RecordingFolders folders;
   std::unique_ptr<TForm1> form;
 
  private:
