@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string_view>
@@ -124,6 +125,9 @@ bool HighestStillThere(int dir, const std::string& name, const FolderIndex& inde
 void Note(int dir, const std::string& entry, bool added, SystemCalls& sys) {
   const auto parsed = Parse(entry);
   const std::lock_guard lock(indexMutex);
+  // No folder listed yet (a run whose backups all took "<path>.bak"): no
+  // index to keep up, and no need to ask which folder this is.
+  if (std::none_of(folders.begin(), folders.end(), [](const auto& folder) { return folder.has_value(); })) return;
   struct stat st {};
   if (sys.Fstat(dir, &st) != 0) return;
   std::optional<FolderIndex>* slot = SlotOf(Stamp{st.st_dev, st.st_ino, 0});

@@ -28,6 +28,13 @@ bool StillAsRead(const FileSite& site, const OpenedTextFile& original, SystemCal
   struct stat opened {};
   if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &named) != 0) return false;
   if (named.st_dev != original.own.st_dev || named.st_ino != original.own.st_ino) return false;
+#ifndef _WIN32
+  // The name is the opened file's own (not a link to it): the same inode,
+  // whose size and time its entry gives as the descriptor would.
+  if (!S_ISLNK(original.own.st_mode)) {
+    return named.st_size == original.size && ModificationOf(named) == original.modified;
+  }
+#endif
   if (sys.Fstat(original.file.Get(), &opened) != 0) return false;
   return opened.st_size == original.size && ModificationOf(opened) == original.modified;
 }
@@ -65,15 +72,16 @@ void UnmarkIfStillAtPath(const FileSite& site, const OpenedTextFile& original, S
 
 // The renames, under the first backup name that is free when they happen.
 void PlaceUnderBackupName(const FileSite& site, const OpenedTextFile& original, StagedFile& staged, bool durable,
-                          SystemCalls& sys) {
+                          bool backupNameFree, SystemCalls& sys) {
   // Another run may take "<path>.bak" between the check and the rename:
   // it is then checked again, a few times over.
   constexpr int kAttempts = 16;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // What stands at "<path>.bak" now is checked again as it was before.
-    unsigned number = CheckBackupName(site, original.own.st_uid, sys)
-                          ? 0
-                          : HighestBackupNumber(site.Folder(), site.Leaf(), sys) + 1;
+    // What stands at "<path>.bak" now is checked again as it was before,
+    // except on the first attempt after a check that found it free: a
+    // rename never replaces, so a name taken since fails it and comes here.
+    const bool free = (attempt == 0 && backupNameFree) || CheckBackupName(site, original.own.st_uid, sys);
+    unsigned number = free ? 0 : HighestBackupNumber(site.Folder(), site.Leaf(), sys) + 1;
     for (;;) {
       bool placed = false;
       const std::string backup = BackupNameOf(site.Leaf(), number);
@@ -121,7 +129,7 @@ bool CheckBackupName(const FileSite& site, uid_t owner, SystemCalls& sys) {
 }
 
 void CommitNewContent(const FileSite& site, OpenedTextFile& original, StagedFile& staged, bool durable,
-                      SystemCalls& sys) {
+                      SystemCalls& sys, bool backupNameFree) {
   if (!StillAsRead(site, original, sys)) RefuseChanged(site, sys);
   // Marked while it still has its own name, so that a kill between the two
   // renames leaves a backup a restore knows for a run's. The mark changes
@@ -130,7 +138,7 @@ void CommitNewContent(const FileSite& site, OpenedTextFile& original, StagedFile
   // Windows renames no file that is open.
   original.file.Reset(-1);
   try {
-    PlaceUnderBackupName(site, original, staged, durable, sys);
+    PlaceUnderBackupName(site, original, staged, durable, backupNameFree, sys);
   } catch (...) {
     if (marked) UnmarkIfStillAtPath(site, original, sys);
     throw;

@@ -40,8 +40,12 @@ void FlushFolder(const FileSite& site, SystemCalls& sys);
 // another program appended are never lost, and when the backup name
 // cannot be made. With `durable`, the folder is flushed once the names are
 // in place.
-// `original` is closed once it has been checked.
+// `original` is closed once it has been checked. `backupNameFree`: a check
+// of the backup name (CheckBackupName) found it free since the file was
+// read, so the first rename tries it without asking again; a name taken
+// meanwhile fails that rename (it never replaces) and is then checked as
+// before.
 void CommitNewContent(const FileSite& site, OpenedTextFile& original, StagedFile& staged, bool durable,
-                      SystemCalls& sys);
+                      SystemCalls& sys, bool backupNameFree = false);
 
 }  // namespace quennow

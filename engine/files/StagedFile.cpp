@@ -84,21 +84,28 @@ constexpr bool kHeldOpenUntilPlaced = true;
 constexpr bool kHeldOpenUntilPlaced = false;
 #endif
 
-// The permission bits the new file (open as `fd`) may take of `keep`: the
-// set-id bits only where it kept the owner and group too, so that no run
-// ever makes a program that runs as someone it did not run as before.
-mode_t KeptMode(SystemCalls& sys, int fd, const FileOwnership& keep) {
-  mode_t mode = keep.mode & 07777;
+// Gives the new file (open as `fd`) the original's owner, group and bits,
+// like sed -i: owner first (which may clear set-id bits), then the bits.
+// Either may be refused to an ordinary user; the file is still written.
+// The set-id bits are kept only where the owner and group are too, so that
+// no run ever makes a program that runs as someone it did not run as
+// before. What the new file has already (most often all of it: the run's
+// own file, created with the original's bits) is not set again.
+void KeepOwnership(SystemCalls& sys, int fd, const FileOwnership& keep) {
 #ifdef _WIN32
-  (void)sys;
-  (void)fd;
+  // No numeric owner; the bits stand for the read-only attribute alone.
+  (void)sys.Fchmod(fd, keep.mode & 07777);
 #else
   struct stat made {};
-  if (sys.Fstat(fd, &made) != 0 || made.st_uid != keep.owner || made.st_gid != keep.group) {
-    mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
-  }
+  const bool known = sys.Fstat(fd, &made) == 0;
+  const bool ownerKept = (known && made.st_uid == keep.owner && made.st_gid == keep.group) ||
+                         sys.Fchown(fd, keep.owner, keep.group) == 0;
+  mode_t mode = keep.mode & 07777;
+  if (!ownerKept) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  // The bits the file was created with lack what the umask took, and
+  // never the set-id bits.
+  if (!known || (made.st_mode & 07777) != mode) (void)sys.Fchmod(fd, mode);
 #endif
-  return mode;
 }
 
 }  // namespace
@@ -126,12 +133,7 @@ StagedFile::StagedFile(const FileSite& site, const std::optional<FileOwnership>&
       if (lock_.Get() >= 0) (void)sys.Flock(lock_.Get(), LOCK_EX | LOCK_NB);
     }
   }
-  if (keep) {
-    // Like sed -i: owner first (which may clear set-id bits), then the bits.
-    // Either may be refused to an ordinary user; the file is still written.
-    (void)sys.Fchown(fd, keep->owner, keep->group);
-    (void)sys.Fchmod(fd, KeptMode(sys, fd, *keep));
-  }
+  if (keep) KeepOwnership(sys, fd, *keep);
   // Last, so that an access control list sets the group bits' mask itself.
   if (attributesOf >= 0 && sys.CopyExtendedAttributes(attributesOf, fd) != 0) {
     throw Failure(CannotCreateText(site.Path(), errno, sys));

@@ -70,16 +70,19 @@ std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::s
   RemoveStaleTemporariesOnce(site, buffers, sys);
   const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
   RefuseIfNotText(site, file, settings, buffers, sys);
-  CheckBackupName(site, file.own.st_uid, sys);  // refuses before anything is written
   // Everything that can fail on content fails here, before any name changes.
-  prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys);
+  // The backup name matters only to a file that changes: it is checked
+  // where its content is first found to differ, before the new file is made.
+  PreparedFile& into = *prepared;
+  prepared->outcome = StageNewContent(page, site, file, settings, buffers, &prepared->staged, sys,
+                                      [&] { into.backupNameFree = CheckBackupName(site, file.own.st_uid, sys); });
   return prepared;
 }
 
 void CommitPreparedFile(PreparedFile& prepared, bool durable, SystemCalls& sys) {
   // Nothing staged: the file stays as it is.
   if (!prepared.staged) return;
-  CommitNewContent(prepared.site, *prepared.original, *prepared.staged, durable, sys);
+  CommitNewContent(prepared.site, *prepared.original, *prepared.staged, durable, sys, prepared.backupNameFree);
 }
 
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
@@ -94,8 +97,8 @@ FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const
   const FileSite site(path, sys);
   const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
   RefuseIfNotText(site, file, settings, buffers, sys);
-  CheckBackupName(site, file.own.st_uid, sys);
-  return StageNewContent(page, site, file, settings, buffers, nullptr, sys);
+  return StageNewContent(page, site, file, settings, buffers, nullptr, sys,
+                         [&] { (void)CheckBackupName(site, file.own.st_uid, sys); });
 }
 
 void ConvertAll(const AnsiCodePage& page, std::span<const std::string> paths, const RunSettings& settings,

@@ -79,9 +79,9 @@ struct FileOutcome {
 // path and what the path held is kept under a backup name
 // (CommitNewContent: "<path>.bak", then "<path>.bak.1", ...). A file whose
 // new bytes are its own is left exactly as it is (outcome.changed false):
-// no new file, no backup. Something at
-// "<path>.bak" that is no backup refuses the file before anything is
-// written (CheckBackupName). `buffers` serve file after file. Throws Failure for
+// no new file, no backup, and its backup name is never looked at. For a
+// file that changes, something at "<path>.bak" that is no backup refuses
+// it before anything is written (CheckBackupName). `buffers` serve file after file. Throws Failure for
 // the first step that fails; a failure leaves the original at its path.
 FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys = SystemCalls::Real());
@@ -101,6 +101,9 @@ struct PreparedFile {
   std::optional<OpenedTextFile> original;
   std::optional<StagedFile> staged;
   FileOutcome outcome;
+  // The backup name was free when it was checked, before the new file was
+  // made: the commit tries it first without asking again.
+  bool backupNameFree = false;
 };
 
 // The first half of ConvertFile: everything up to the names (reading,

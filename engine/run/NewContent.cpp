@@ -1,6 +1,7 @@
 #include "NewContent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "AnsiConversion.h"
 #include "Big5Check.h"
@@ -19,13 +20,21 @@
 namespace quennow {
 namespace {
 
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+// Pieces of a file read in turn are small enough to stay in the
+// processor's second-level cache between the kernel's copy into them and
+// the search over them: a 100 MB file with nothing to find took 39 ms of
+// CPU in 1 MiB pieces and 25 ms in 128 KiB ones.
+constexpr std::size_t kPiece = std::size_t{1} << 17;
+// A file up to this size is read whole, in one call, and held.
+constexpr std::size_t kHeldWhole = std::size_t{1} << 20;
 // Pieces converted on several threads are smaller: each piece held in
 // flight has its own text and output buffers, touched for the first time
 // (a page fault per 4 KiB) when the run starts; with 1 MiB pieces a 100 MB
 // conversion on two threads took twice the faults of one thread, with 4 MiB
 // pieces three times the system time.
-constexpr std::size_t kParallelPiece = kPiece / 4;
+constexpr std::size_t kParallelPiece = std::size_t{1} << 18;
+// Below this, a conversion is not worth the threads.
+constexpr off_t kParallelFrom = off_t{4} << 20;
 
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
@@ -134,13 +143,13 @@ bool ReadsAsGb18030(const AnsiCodePage& page, TextEncoding encoding, bool toPage
 OpenedTextFile OpenForRun(const AnsiCodePage& page, const FileSite& site, RunBuffers& buffers, SystemCalls& sys) {
   // Room, not size: memory is touched only as far as files fill it. Filling
   // 1 MiB with zeros first cost a fifth of a run over one small file.
-  buffers.read.reserve(kPiece);
+  buffers.read.reserve(kHeldWhole);
   return OpenTextFile(site, sys, &buffers.read, page.LeadBytes().FourByteForms());
 }
 
 FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,
                             const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
-                            SystemCalls& sys) {
+                            SystemCalls& sys, std::function<void()> beforeChange) {
   const std::string& path = site.Path();
   const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys);
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
@@ -153,7 +162,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const auto gb18030 = [&] { return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys); };
   // The new file is made only at the first byte that differs from the
   // file's own; a preview makes nothing and finds the same answer.
-  OutputUntilChanged output(site, file, buffers.read, staged, sys);
+  OutputUntilChanged output(site, file, buffers.read, staged, sys, std::move(beforeChange));
   const auto copyOut = [&](off_t from, off_t length) { output.Copy(from, length); };
   const auto writeOut = [&](const char* data, std::size_t size) { output.Write(data, size); };
   const auto finish = [&] {
@@ -177,7 +186,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   // measured slower there, every copy into and out of the page cache then
   // waiting on the others).
   const bool inPieces = converting && !Replaces(settings) && !file.held && buffers.pieceJobs > 1 &&
-                        CanConvertInPieces(encoding) && file.size - file.textStart > static_cast<off_t>(4 * kPiece);
+                        CanConvertInPieces(encoding) && file.size - file.textStart > kParallelFrom;
   if (inPieces) {
     try {
       ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,

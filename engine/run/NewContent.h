@@ -48,11 +48,13 @@ OpenedTextFile OpenForRun(const AnsiCodePage& page, const FileSite& site, RunBuf
 // When those bytes are the file's own, nothing is made (`*staged` stays
 // empty) and the outcome says it is unchanged. With `staged` null (a
 // preview) the same work is done and nothing is created or written.
-// Returns what was found and done.
+// `beforeChange`, when set, is called once where the content is first found
+// to differ, before anything is made (OutputUntilChanged), and may refuse
+// the file by throwing. Returns what was found and done.
 // Throws Failure as reading, converting and writing do; `*staged` then holds
 // nothing, or a file its destruction removes.
 FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, const OpenedTextFile& file,
                             const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
-                            SystemCalls& sys);
+                            SystemCalls& sys, std::function<void()> beforeChange = nullptr);
 
 }  // namespace quennow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Failure.h"
 #include "FailureText.h"
@@ -9,8 +10,9 @@
 namespace quennow {
 
 OutputUntilChanged::OutputUntilChanged(const FileSite& site, const OpenedTextFile& file, const ByteText& held,
-                                       std::optional<StagedFile>* staged, SystemCalls& sys)
-    : site_(site), file_(file), held_(held), staged_(staged), sys_(sys) {}
+                                       std::optional<StagedFile>* staged, SystemCalls& sys,
+                                       std::function<void()> beforeChange)
+    : site_(site), file_(file), held_(held), staged_(staged), sys_(sys), beforeChange_(std::move(beforeChange)) {}
 
 bool OutputUntilChanged::ContinuesTheFile(const char* data, std::size_t size) {
   if (static_cast<off_t>(size) > file_.size - same_) return false;
@@ -34,6 +36,7 @@ bool OutputUntilChanged::ContinuesTheFile(const char* data, std::size_t size) {
 
 void OutputUntilChanged::Diverge() {
   diverged_ = true;
+  if (beforeChange_) beforeChange_();
   if (staged_ == nullptr) return;
   target_ = &staged_->emplace(site_, file_.ownership, file_.file.Get(), sys_);
   if (same_ == 0) return;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "ByteText.h"
@@ -22,9 +23,12 @@ class OutputUntilChanged {
   // The new content of the opened `file` (held whole in `held` when
   // file.held). The staged file is made in `*staged` at the first byte that
   // differs; with `staged` null (a preview) nothing is made and the same
-  // answer is found.
+  // answer is found. `beforeChange`, when set, is called once at that first
+  // byte, before anything is made, and may refuse the file by throwing:
+  // what only a file that changes needs (its backup name) is checked there.
   OutputUntilChanged(const FileSite& site, const OpenedTextFile& file, const ByteText& held,
-                     std::optional<StagedFile>* staged, SystemCalls& sys);
+                     std::optional<StagedFile>* staged, SystemCalls& sys,
+                     std::function<void()> beforeChange = nullptr);
 
   // Appends `length` bytes of the file from `from`.
   void Copy(off_t from, off_t length);
@@ -46,6 +50,7 @@ class OutputUntilChanged {
   const ByteText& held_;
   std::optional<StagedFile>* staged_;
   SystemCalls& sys_;
+  std::function<void()> beforeChange_;
   StagedFile* target_ = nullptr;
   bool diverged_ = false;
   off_t same_ = 0;  // while not diverged: the content so far is the file's first same_ bytes

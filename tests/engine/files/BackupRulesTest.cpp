@@ -101,6 +101,102 @@ INSTANTIATE_TEST_SUITE_P(
                      "A file of that name owned by another user is in the way", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file the run leaves as it is needs no backup: whatever stands at
+// "<path>.bak" is not looked at, and the file is not refused for it, in a
+// run or a preview.
+TEST_P(BackupInTheWay, FileLeftAsItIsIsNotRefused) {
+  if (GetParam().needsRoot && !IsRoot()) GTEST_SKIP() << "needs root to make another user's file";
+  TempDir dir;
+  WriteFile(dir / "target", "elsewhere");
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  WriteFile(dir / "f", "original a");
+  GetParam().make(dir);
+  const std::set<std::string> names = Names(dir);
+  const RunSettings nothingToFind{"zzz", "b", ExportFormat::ExportKeep};
+
+  EXPECT_EQ(RunFile(dir / "f", nothingToFind), "");
+  RunBuffers buffers;
+  EXPECT_FALSE(PreviewFile(testing::Gbk(), dir / "f", nothingToFind, buffers).changed);
+  EXPECT_EQ(*ReadFile(dir / "f"), "original a");
+  EXPECT_EQ(Names(dir), names);
+}
+
+// Something put at "<path>.bak" after the run found the name free and
+// before its rename (another run, or a planted link) is never replaced,
+// however the file system renames without replacing: a backup moves the
+// original to the next number, anything else refuses the file.
+struct PlantedCase {
+  const char* name;
+  int renameat2Error;  // EINVAL: a file system without RENAME_NOREPLACE
+  int linkError;       // EPERM: and without hard links
+  bool planted_is_a_link;
+};
+
+class BackupPlantedMeanwhile : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(BackupPlantedMeanwhile, IsNeverReplaced) {
+  const PlantedCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "target", "elsewhere");
+  WriteFile(dir / "f", "a");
+  testing::FaultySystemCalls sys;
+  sys.renameat2Error = c.renameat2Error;
+  sys.linkError = c.linkError;
+  bool planted = false;
+  sys.beforeRename = [&](const char*, const char* to) {
+    if (planted || std::string(to) != "f.bak") return;
+    planted = true;
+    if (c.planted_is_a_link) {
+      ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "f.bak").c_str()), 0);
+    } else {
+      WriteFile(dir / "f.bak", "another run's");
+    }
+  };
+
+  const std::string failure = RunFile(dir / "f", kAToB, sys);
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(*ReadFile(dir / "target"), "elsewhere");
+  if (c.planted_is_a_link) {
+    EXPECT_EQ(failure, "Cannot create file \"" + (dir / "f.bak") + "\". A link of that name is in the way");
+    EXPECT_EQ(*ReadFile(dir / "f"), "a");
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "f.bak").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"f", "f.bak", "target"}));
+  } else {
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(*ReadFile(dir / "f"), "b");
+    EXPECT_EQ(*ReadFile(dir / "f.bak"), "another run's");
+    EXPECT_EQ(*ReadFile(dir / "f.bak.1"), "a");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackupRules, BackupPlantedMeanwhile,
+                         ::testing::Values(PlantedCase{"LinkNoReplaceRename", 0, 0, true},
+                                           PlantedCase{"LinkByHardLink", EINVAL, 0, true},
+                                           PlantedCase{"LinkByReservation", EINVAL, EPERM, true},
+                                           PlantedCase{"BackupNoReplaceRename", 0, 0, false},
+                                           PlantedCase{"BackupByHardLink", EINVAL, 0, false},
+                                           PlantedCase{"BackupByReservation", EINVAL, EPERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The new file gets the original's permission bits whatever the umask took
+// from those it was created with, set-id bits included (the owner is kept).
+TEST(BackupRules, PermissionBitsAreKeptUnderAnyUmask) {
+  const mode_t before = ::umask(077);
+  for (const mode_t mode : {0666, 0664, 0640, 0604, 0755, 0700, 04755, 0444}) {
+    TempDir dir;
+    WriteFile(dir / "f", "a");
+    ASSERT_EQ(::chmod((dir / "f").c_str(), mode), 0);
+    EXPECT_EQ(RunFile(dir / "f"), "") << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(*ReadFile(dir / "f"), "b");
+  }
+  ::umask(before);
+}
+
 // Another program appends to the file while the run reads it: the run
 // refuses the file, and the appended line is in it.
 TEST(BackupRules, FileChangedWhileReadIsRefusedWithItsNewLines) {

@@ -22,6 +22,8 @@ using testing::WriteFile;
 
 using Steps = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 constexpr std::uint64_t kMiB = 1 << 20;
+// The size of the pieces a long file is read in.
+constexpr std::uint64_t kPiece = 128 * 1024;
 
 struct ProgressCase {
   const char* name;
@@ -56,14 +58,21 @@ TEST_P(PieceProgressTest, ReportsEachPieceOfTheText) {
 
 const std::uint64_t kLong = 2 * kMiB + 5;
 
+// A report after each whole piece of a text of `size` bytes, and one after
+// the short piece at its end.
+Steps EveryPiece(std::uint64_t size) {
+  Steps steps;
+  for (std::uint64_t done = kPiece; done < size; done += kPiece) steps.emplace_back(done, size);
+  steps.emplace_back(size, size);
+  return steps;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, PieceProgressTest,
     ::testing::Values(
-        ProgressCase{"LongFileThreePieces", "", kLong, "a", ExportFormat::ExportKeep,
-                     {{kMiB, kLong}, {2 * kMiB, kLong}, {kLong, kLong}}},
+        ProgressCase{"LongFileInPieces", "", kLong, "a", ExportFormat::ExportKeep, EveryPiece(kLong)},
         // the mark is not part of the text
-        ProgressCase{"MarkedUtf8", "\xEF\xBB\xBF", kLong, "", ExportFormat::ExportGbk,
-                     {{kMiB, kLong}, {2 * kMiB, kLong}, {kLong, kLong}}},
+        ProgressCase{"MarkedUtf8", "\xEF\xBB\xBF", kLong, "", ExportFormat::ExportGbk, EveryPiece(kLong)},
         ProgressCase{"SmallFileOnePiece", "", 10, "a", ExportFormat::ExportKeep, {{10, 10}}},
         // bytes only copied make no pass and no report
         ProgressCase{"NothingToDo", "", kLong, "", ExportFormat::ExportKeep, {}}),
