@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Failure.h"
+#include "PrivateUsePairs.h"
 #include "Utf8Form.h"
 
 namespace quennow {
@@ -14,6 +15,34 @@ DecodeStep StepOf(const DecodedSequence& decoded) {
   const int utf8Length = decoded.hasUnit ? EncodeUnitUtf8(decoded.unit, step.utf8) : 0;
   step.lengths = static_cast<std::uint8_t>(decoded.consumed << 4 | utf8Length);
   if (!decoded.character) step.lengths |= DecodeStep::kNoCharacter;
+  return step;
+}
+
+// The entry for bytes that read as `c` (PrivateUsePairs.h), consuming `consumed`.
+DecodeStep StepOfCharacter(char32_t c, int consumed) {
+  if (c < 0x10000) {
+    DecodedSequence decoded;
+    decoded.consumed = consumed;
+    decoded.hasUnit = true;
+    decoded.unit = static_cast<char16_t>(c);
+    decoded.character = true;
+    return StepOf(decoded);
+  }
+  DecodeStep step;
+  const char32_t beyond = c - 0x10000;
+  step.utf8[0] = static_cast<char>(beyond & 0xFF);
+  step.utf8[1] = static_cast<char>(beyond >> 8 & 0xFF);
+  step.utf8[2] = static_cast<char>(beyond >> 16);
+  step.lengths = DecodeStep::kSupplementaryPair;
+  return step;
+}
+
+EncodeStep PairStep(const PrivateUsePair& p) {
+  EncodeStep step;
+  step.length = 2;
+  step.mapped = true;
+  step.bytes[0] = static_cast<char>(p.bytes >> 8);
+  step.bytes[1] = static_cast<char>(p.bytes & 0xFF);
   return step;
 }
 
@@ -49,10 +78,24 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
     for (int second = 0; second < 256; ++second) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
       DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + second];
-      if (t.leadBytes.FourByteForms() && IsFourByteDigit(static_cast<unsigned char>(second))) {
+      const auto trail = static_cast<unsigned char>(second);
+      const PrivateUsePair* special = FindPrivateUsePair(static_cast<unsigned char>(b), trail);
+      if (t.leadBytes.FourByteForms() && IsFourByteDigit(trail)) {
         step.lengths = DecodeStep::kFourByteStart;
+      } else if (t.leadBytes.FourByteForms() && special != nullptr) {
+        // GB18030 as revised in 2022, whatever the system's table says.
+        step = StepOfCharacter(special->character, 2);
       } else {
-        step = StepOf(c.DecodeFirst(pair, 2));
+        const DecodedSequence decoded = c.DecodeFirst(pair, 2);
+        step = StepOf(decoded);
+        // Under 936 these bytes are GB18030 text that 936 would turn into
+        // private-use characters, silently: refused, so that the run can
+        // point to GB18030. A system whose 936 reads them otherwise keeps
+        // its reading.
+        if (t.number == kGbkCodePage && special != nullptr && decoded.character && decoded.consumed == 2 &&
+            decoded.unit == special->privateUse) {
+          step.lengths |= DecodeStep::kNoCharacter;
+        }
       }
     }
   }
@@ -71,6 +114,11 @@ void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
     // Bytes the converter does not take whole are no character here: the
     // walk steps over four bytes or stops.
     if (step.Consumed() != 4) step.lengths = DecodeStep::kNoFourByteCharacter;
+  }
+  // The forms the 2005 table gave the characters that now have two bytes
+  // still read as those characters.
+  for (const PrivateUsePair& p : PrivateUsePairs()) {
+    if (p.fourByteForm != 0) t.fourBytes[p.fourByteForm] = StepOfCharacter(p.character, 4);
   }
 }
 
@@ -98,6 +146,14 @@ void BuildEncoding(CodePageConverter& c, CodePageTables& t) {
     } else {
       step.length = 1;
       step.bytes[0] = '?';
+    }
+  }
+  // GB18030 as revised in 2022: these characters take two bytes, and the
+  // private-use units the 2005 table gave those bytes are written the same.
+  if (t.leadBytes.FourByteForms()) {
+    for (const PrivateUsePair& p : PrivateUsePairs()) {
+      if (p.character < 0x10000) t.encode[p.character] = PairStep(p);
+      if (p.moved) t.encode[p.privateUse] = PairStep(p);
     }
   }
 }
@@ -159,7 +215,10 @@ bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char3
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       len = 2;
     }
-    if (!state_->converter.EncodeExactly(units.substr(i, len), bytes)) {
+    const PrivateUsePair* moved = Number() == kGb18030CodePage ? FindMovedCharacter(cp) : nullptr;
+    if (moved != nullptr) {
+      bytes = {static_cast<char>(moved->bytes >> 8), static_cast<char>(moved->bytes & 0xFF)};
+    } else if (!state_->converter.EncodeExactly(units.substr(i, len), bytes)) {
       missing = cp;
       out.clear();
       return false;

@@ -68,6 +68,11 @@ struct DecodeStep {
   // character begins (no character as a pair, so that the vector loops
   // leave it to the scalar walk).
   static constexpr std::uint8_t kFourByteStart = kNoFourByteCharacter;
+  // The pair entry of two bytes that read as a character beyond U+FFFF
+  // (GB18030's FE 51 is U+20087): its UTF-8 form needs four bytes, so
+  // `utf8` holds the code point less 0x10000, low byte first, and the walk
+  // writes the form (no character as a pair, for the vector loops as above).
+  static constexpr std::uint8_t kSupplementaryPair = kNoCharacter | 2 << 4 | 4;
 
   char utf8[3] = {};
   // kNoCharacter when the bytes are no character of the page (the converter
@@ -75,6 +80,12 @@ struct DecodeStep {
   std::uint8_t lengths = 0;
 
   unsigned Consumed() const { return (lengths >> 4) & 0x7; }
+  // The code point of a kSupplementaryPair entry.
+  char32_t Supplementary() const {
+    return 0x10000 + (static_cast<char32_t>(static_cast<std::uint8_t>(utf8[0])) |
+                      static_cast<char32_t>(static_cast<std::uint8_t>(utf8[1])) << 8 |
+                      static_cast<char32_t>(static_cast<std::uint8_t>(utf8[2])) << 16);
+  }
   unsigned Utf8Length() const { return lengths & 0x0F; }
   bool NoCharacter() const { return (lengths & kNoCharacter) != 0; }
 };
