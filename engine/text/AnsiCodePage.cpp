@@ -5,6 +5,7 @@
 
 #include "Failure.h"
 #include "PrivateUsePairs.h"
+#include "TableImage.h"
 #include "Utf8Form.h"
 
 namespace quennow {
@@ -167,12 +168,27 @@ bool AnsiLeadByteSet::Empty() const {
   return true;
 }
 
-AnsiCodePage AnsiCodePage::Open(int number) {
-  auto state = std::make_shared<State>(CodePageConverter::Open(number));
+CodePageConverter& AnsiCodePage::State::Converter() {
+  if (!converter) converter.emplace(CodePageConverter::Open(tables.number));
+  return *converter;
+}
+
+AnsiCodePage AnsiCodePage::Open(int number) { return OpenWith(number, true); }
+
+AnsiCodePage AnsiCodePage::OpenFromConverter(int number) { return OpenWith(number, false); }
+
+AnsiCodePage AnsiCodePage::OpenWith(int number, bool builtInTables) {
+  auto state = std::make_shared<State>();
   CodePageTables& t = state->tables;
+  if (builtInTables && LoadTableImage(FindTableImage(BuiltInTableImages(), number), t) && t.number == number) {
+    state->builtIn = true;
+    return AnsiCodePage(std::move(state));
+  }
+  t = CodePageTables{};
   t.number = number;
-  t.converterName = state->converter.Name();
-  FindLeadBytes(state->converter, t);
+  CodePageConverter& c = state->Converter();
+  t.converterName = c.Name();
+  FindLeadBytes(c, t);
   if (number == kGb18030CodePage) t.leadBytes.SetFourByteForms();
   return AnsiCodePage(std::move(state));
 }
@@ -180,13 +196,15 @@ AnsiCodePage AnsiCodePage::Open(int number) {
 const CodePageTables& AnsiCodePage::Tables() const {
   // Built on first use: a run that converts nothing (replacement only, in
   // the file's own format) never pays for them.
+  if (state_->builtIn) return state_->tables;
   std::call_once(state_->built, [this] {
     CodePageTables& t = state_->tables;
     {
       const std::lock_guard lock(state_->converterMutex);
-      BuildDecoding(state_->converter, t);
-      BuildFourByteDecoding(state_->converter, t);
-      BuildEncoding(state_->converter, t);
+      CodePageConverter& c = state_->Converter();
+      BuildDecoding(c, t);
+      BuildFourByteDecoding(c, t);
+      BuildEncoding(c, t);
     }
     bool identity = true;
     for (unsigned b = 0; b < 0x80; ++b) {
@@ -218,7 +236,24 @@ bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char3
     const PrivateUsePair* moved = Number() == kGb18030CodePage ? FindMovedCharacter(cp) : nullptr;
     if (moved != nullptr) {
       bytes = {static_cast<char>(moved->bytes >> 8), static_cast<char>(moved->bytes & 0xFF)};
-    } else if (!state_->converter.EncodeExactly(units.substr(i, len), bytes)) {
+    } else if (state_->builtIn && (len == 1 || state_->tables.leadBytes.FourByteForms())) {
+      // The built-in tables answer as the converter would, without opening
+      // it: a unit by its entry (a surrogate half has none), a code point
+      // beyond U+FFFF on GB18030 by its place in order.
+      char form[4];
+      std::size_t n = 0;
+      if (len == 2) {
+        FourByteFormOf(kFourByteSupplementaryStart + (cp - 0x10000), form);
+        n = 4;
+      } else if (const EncodeStep& step = state_->tables.encode[cp]; step.mapped) {
+        n = step.WriteTo(form);
+      } else {
+        missing = cp;
+        out.clear();
+        return false;
+      }
+      bytes.assign(form, n);
+    } else if (!state_->Converter().EncodeExactly(units.substr(i, len), bytes)) {
       missing = cp;
       out.clear();
       return false;

@@ -151,7 +151,17 @@ class AnsiCodePage {
   // Microsoft's table, and "gb18030" for 54936). Throws Failure when the
   // system lacks it or it needs more than two bytes for a character (but
   // for GB18030's four-byte forms).
+  //
+  // The pages built into the program (TableImage.h: 936, 54936 and 950 on
+  // Linux) take their tables from there, and open the converter only when
+  // a character must be asked of it (EncodeExactly), so an unknown page
+  // still fails here, a built-in one never does.
   static AnsiCodePage Open(int number);
+  // Open, but with the tables built from the system's converter even for a
+  // built-in page: what the built-in tables are made from and compared with.
+  static AnsiCodePage OpenFromConverter(int number);
+  // Whether the tables came built into the program.
+  bool BuiltIn() const { return state_->builtIn; }
 
   int Number() const { return state_->tables.number; }
   const std::string& ConverterName() const { return state_->tables.converterName; }
@@ -167,12 +177,15 @@ class AnsiCodePage {
 
  private:
   struct State {
-    explicit State(CodePageConverter c) : converter(std::move(c)) {}
     CodePageTables tables;
+    bool builtIn = false;
     std::once_flag built;
     std::mutex converterMutex;  // the converter serves one thread at a time
-    CodePageConverter converter;
+    std::optional<CodePageConverter> converter;  // opened on first need where the tables are built in
+    // The converter, opened if need be; under converterMutex.
+    CodePageConverter& Converter();
   };
+  static AnsiCodePage OpenWith(int number, bool builtInTables);
   explicit AnsiCodePage(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };

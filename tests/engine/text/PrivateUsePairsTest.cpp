@@ -33,8 +33,6 @@ using testing::Gb18030;
 using testing::Gbk;
 using testing::ToHex;
 
-bool IsPrivateUse(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
-
 struct GbkRefusalCase {
   const char* name;
   std::string bytes;  // GB18030 text, as written by the C library's iconv
@@ -109,6 +107,8 @@ TEST(CodePage936, UserDefinedAreasStillConvert) {
 }
 
 #ifdef __GLIBC__
+
+bool IsPrivateUse(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
 
 // The C library's GB18030 (glibc follows the 2022 table): the code point of
 // exactly these bytes, or nothing when they are no one character.
