@@ -373,7 +373,9 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
                                              ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F));
         // A character beyond U+FFFF: only GB18030 holds them, in order.
         if (!t.leadBytes.FourByteForms()) refuseCharacter(c);
-        if (const PrivateUsePair* moved = FindMovedCharacter(c)) [[unlikely]] {
+        const PrivateUsePair* moved =
+            c >= kFirstMovedBeyondPlane && c <= kLastMovedBeyondPlane ? FindMovedCharacter(c) : nullptr;
+        if (moved != nullptr) [[unlikely]] {
           // Two bytes since GB18030's revision of 2022 (PrivateUsePairs.h).
           o[0] = static_cast<char>(moved->bytes >> 8);
           o[1] = static_cast<char>(moved->bytes & 0xFF);

@@ -116,6 +116,9 @@ constexpr std::array<PrivateUsePair, 106> kPairs{{
 }};
 
 static_assert(std::ranges::is_sorted(kPairs, {}, &PrivateUsePair::bytes));
+static_assert(std::ranges::all_of(kPairs, [](const PrivateUsePair& p) {
+  return p.character < 0x10000 || (p.character >= kFirstMovedBeyondPlane && p.character <= kLastMovedBeyondPlane);
+}));
 
 }  // namespace
 

@@ -31,6 +31,11 @@ struct PrivateUsePair {
                                // form 2005 gave `character`; 0 otherwise
 };
 
+// The moved characters beyond U+FFFF lie in this range: a character outside
+// it needs no look-up (the walk over GB18030 text asks for every one).
+inline constexpr char32_t kFirstMovedBeyondPlane = 0x20087;
+inline constexpr char32_t kLastMovedBeyondPlane = 0x241FE;
+
 // In the order of their bytes.
 std::span<const PrivateUsePair> PrivateUsePairs();
 
