@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "Failure.h"
+#include "PrivateUsePairs.h"
+#include "TableImage.h"
 #include "Utf8Form.h"
 
 namespace quennow {
@@ -14,6 +16,34 @@ DecodeStep StepOf(const DecodedSequence& decoded) {
   const int utf8Length = decoded.hasUnit ? EncodeUnitUtf8(decoded.unit, step.utf8) : 0;
   step.lengths = static_cast<std::uint8_t>(decoded.consumed << 4 | utf8Length);
   if (!decoded.character) step.lengths |= DecodeStep::kNoCharacter;
+  return step;
+}
+
+// The entry for bytes that read as `c` (PrivateUsePairs.h), consuming `consumed`.
+DecodeStep StepOfCharacter(char32_t c, int consumed) {
+  if (c < 0x10000) {
+    DecodedSequence decoded;
+    decoded.consumed = consumed;
+    decoded.hasUnit = true;
+    decoded.unit = static_cast<char16_t>(c);
+    decoded.character = true;
+    return StepOf(decoded);
+  }
+  DecodeStep step;
+  const char32_t beyond = c - 0x10000;
+  step.utf8[0] = static_cast<char>(beyond & 0xFF);
+  step.utf8[1] = static_cast<char>(beyond >> 8 & 0xFF);
+  step.utf8[2] = static_cast<char>(beyond >> 16);
+  step.lengths = DecodeStep::kSupplementaryPair;
+  return step;
+}
+
+EncodeStep PairStep(const PrivateUsePair& p) {
+  EncodeStep step;
+  step.length = 2;
+  step.mapped = true;
+  step.bytes[0] = static_cast<char>(p.bytes >> 8);
+  step.bytes[1] = static_cast<char>(p.bytes & 0xFF);
   return step;
 }
 
@@ -49,10 +79,24 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
     for (int second = 0; second < 256; ++second) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
       DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + second];
-      if (t.leadBytes.FourByteForms() && IsFourByteDigit(static_cast<unsigned char>(second))) {
+      const auto trail = static_cast<unsigned char>(second);
+      const PrivateUsePair* special = FindPrivateUsePair(static_cast<unsigned char>(b), trail);
+      if (t.leadBytes.FourByteForms() && IsFourByteDigit(trail)) {
         step.lengths = DecodeStep::kFourByteStart;
+      } else if (t.leadBytes.FourByteForms() && special != nullptr) {
+        // GB18030 as revised in 2022, whatever the system's table says.
+        step = StepOfCharacter(special->character, 2);
       } else {
-        step = StepOf(c.DecodeFirst(pair, 2));
+        const DecodedSequence decoded = c.DecodeFirst(pair, 2);
+        step = StepOf(decoded);
+        // Under 936 these bytes are GB18030 text that 936 would turn into
+        // private-use characters, silently: refused, so that the run can
+        // point to GB18030. A system whose 936 reads them otherwise keeps
+        // its reading.
+        if (t.number == kGbkCodePage && special != nullptr && decoded.character && decoded.consumed == 2 &&
+            decoded.unit == special->privateUse) {
+          step.lengths |= DecodeStep::kNoCharacter;
+        }
       }
     }
   }
@@ -71,6 +115,11 @@ void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
     // Bytes the converter does not take whole are no character here: the
     // walk steps over four bytes or stops.
     if (step.Consumed() != 4) step.lengths = DecodeStep::kNoFourByteCharacter;
+  }
+  // The forms the 2005 table gave the characters that now have two bytes
+  // still read as those characters.
+  for (const PrivateUsePair& p : PrivateUsePairs()) {
+    if (p.fourByteForm != 0) t.fourBytes[p.fourByteForm] = StepOfCharacter(p.character, 4);
   }
 }
 
@@ -100,6 +149,14 @@ void BuildEncoding(CodePageConverter& c, CodePageTables& t) {
       step.bytes[0] = '?';
     }
   }
+  // GB18030 as revised in 2022: these characters take two bytes, and the
+  // private-use units the 2005 table gave those bytes are written the same.
+  if (t.leadBytes.FourByteForms()) {
+    for (const PrivateUsePair& p : PrivateUsePairs()) {
+      if (p.character < 0x10000) t.encode[p.character] = PairStep(p);
+      if (p.moved) t.encode[p.privateUse] = PairStep(p);
+    }
+  }
 }
 
 }  // namespace
@@ -111,12 +168,27 @@ bool AnsiLeadByteSet::Empty() const {
   return true;
 }
 
-AnsiCodePage AnsiCodePage::Open(int number) {
-  auto state = std::make_shared<State>(CodePageConverter::Open(number));
+CodePageConverter& AnsiCodePage::State::Converter() {
+  if (!converter) converter.emplace(CodePageConverter::Open(tables.number));
+  return *converter;
+}
+
+AnsiCodePage AnsiCodePage::Open(int number) { return OpenWith(number, true); }
+
+AnsiCodePage AnsiCodePage::OpenFromConverter(int number) { return OpenWith(number, false); }
+
+AnsiCodePage AnsiCodePage::OpenWith(int number, bool builtInTables) {
+  auto state = std::make_shared<State>();
   CodePageTables& t = state->tables;
+  if (builtInTables && LoadTableImage(FindTableImage(BuiltInTableImages(), number), t) && t.number == number) {
+    state->builtIn = true;
+    return AnsiCodePage(std::move(state));
+  }
+  t = CodePageTables{};
   t.number = number;
-  t.converterName = state->converter.Name();
-  FindLeadBytes(state->converter, t);
+  CodePageConverter& c = state->Converter();
+  t.converterName = c.Name();
+  FindLeadBytes(c, t);
   if (number == kGb18030CodePage) t.leadBytes.SetFourByteForms();
   return AnsiCodePage(std::move(state));
 }
@@ -124,13 +196,15 @@ AnsiCodePage AnsiCodePage::Open(int number) {
 const CodePageTables& AnsiCodePage::Tables() const {
   // Built on first use: a run that converts nothing (replacement only, in
   // the file's own format) never pays for them.
+  if (state_->builtIn) return state_->tables;
   std::call_once(state_->built, [this] {
     CodePageTables& t = state_->tables;
     {
       const std::lock_guard lock(state_->converterMutex);
-      BuildDecoding(state_->converter, t);
-      BuildFourByteDecoding(state_->converter, t);
-      BuildEncoding(state_->converter, t);
+      CodePageConverter& c = state_->Converter();
+      BuildDecoding(c, t);
+      BuildFourByteDecoding(c, t);
+      BuildEncoding(c, t);
     }
     bool identity = true;
     for (unsigned b = 0; b < 0x80; ++b) {
@@ -159,7 +233,27 @@ bool AnsiCodePage::EncodeExactly(std::u16string_view units, ByteText& out, char3
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       len = 2;
     }
-    if (!state_->converter.EncodeExactly(units.substr(i, len), bytes)) {
+    const PrivateUsePair* moved = Number() == kGb18030CodePage ? FindMovedCharacter(cp) : nullptr;
+    if (moved != nullptr) {
+      bytes = {static_cast<char>(moved->bytes >> 8), static_cast<char>(moved->bytes & 0xFF)};
+    } else if (state_->builtIn && (len == 1 || state_->tables.leadBytes.FourByteForms())) {
+      // The built-in tables answer as the converter would, without opening
+      // it: a unit by its entry (a surrogate half has none), a code point
+      // beyond U+FFFF on GB18030 by its place in order.
+      char form[4];
+      std::size_t n = 0;
+      if (len == 2) {
+        FourByteFormOf(kFourByteSupplementaryStart + (cp - 0x10000), form);
+        n = 4;
+      } else if (const EncodeStep& step = state_->tables.encode[cp]; step.mapped) {
+        n = step.WriteTo(form);
+      } else {
+        missing = cp;
+        out.clear();
+        return false;
+      }
+      bytes.assign(form, n);
+    } else if (!state_->Converter().EncodeExactly(units.substr(i, len), bytes)) {
       missing = cp;
       out.clear();
       return false;

@@ -68,6 +68,11 @@ struct DecodeStep {
   // character begins (no character as a pair, so that the vector loops
   // leave it to the scalar walk).
   static constexpr std::uint8_t kFourByteStart = kNoFourByteCharacter;
+  // The pair entry of two bytes that read as a character beyond U+FFFF
+  // (GB18030's FE 51 is U+20087): its UTF-8 form needs four bytes, so
+  // `utf8` holds the code point less 0x10000, low byte first, and the walk
+  // writes the form (no character as a pair, for the vector loops as above).
+  static constexpr std::uint8_t kSupplementaryPair = kNoCharacter | 2 << 4 | 4;
 
   char utf8[3] = {};
   // kNoCharacter when the bytes are no character of the page (the converter
@@ -75,6 +80,12 @@ struct DecodeStep {
   std::uint8_t lengths = 0;
 
   unsigned Consumed() const { return (lengths >> 4) & 0x7; }
+  // The code point of a kSupplementaryPair entry.
+  char32_t Supplementary() const {
+    return 0x10000 + (static_cast<char32_t>(static_cast<std::uint8_t>(utf8[0])) |
+                      static_cast<char32_t>(static_cast<std::uint8_t>(utf8[1])) << 8 |
+                      static_cast<char32_t>(static_cast<std::uint8_t>(utf8[2])) << 16);
+  }
   unsigned Utf8Length() const { return lengths & 0x0F; }
   bool NoCharacter() const { return (lengths & kNoCharacter) != 0; }
 };
@@ -140,7 +151,17 @@ class AnsiCodePage {
   // Microsoft's table, and "gb18030" for 54936). Throws Failure when the
   // system lacks it or it needs more than two bytes for a character (but
   // for GB18030's four-byte forms).
+  //
+  // The pages built into the program (TableImage.h: 936, 54936 and 950 on
+  // Linux) take their tables from there, and open the converter only when
+  // a character must be asked of it (EncodeExactly), so an unknown page
+  // still fails here, a built-in one never does.
   static AnsiCodePage Open(int number);
+  // Open, but with the tables built from the system's converter even for a
+  // built-in page: what the built-in tables are made from and compared with.
+  static AnsiCodePage OpenFromConverter(int number);
+  // Whether the tables came built into the program.
+  bool BuiltIn() const { return state_->builtIn; }
 
   int Number() const { return state_->tables.number; }
   const std::string& ConverterName() const { return state_->tables.converterName; }
@@ -156,12 +177,15 @@ class AnsiCodePage {
 
  private:
   struct State {
-    explicit State(CodePageConverter c) : converter(std::move(c)) {}
     CodePageTables tables;
+    bool builtIn = false;
     std::once_flag built;
     std::mutex converterMutex;  // the converter serves one thread at a time
-    CodePageConverter converter;
+    std::optional<CodePageConverter> converter;  // opened on first need where the tables are built in
+    // The converter, opened if need be; under converterMutex.
+    CodePageConverter& Converter();
   };
+  static AnsiCodePage OpenWith(int number, bool builtInTables);
   explicit AnsiCodePage(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };

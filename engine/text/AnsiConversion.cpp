@@ -8,6 +8,7 @@
 #include "ConversionBlocks.h"
 #include "ConversionRefusal.h"
 #include "FourByteForm.h"
+#include "PrivateUsePairs.h"
 #include "SystemCalls.h"
 #include "Utf8Form.h"
 #include "UserText.h"
@@ -96,11 +97,20 @@ std::size_t WalkAnsiText(const CodePageTables& t, const unsigned char* s, std::s
       i += 1;
     } else {
       const DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + s[i + 1]];
-      if (step.lengths == DecodeStep::kFourByteStart) [[unlikely]] {
-        if (more && end - i < 4) return i;
-        if (!VisitFourBytes(t, s, i, end - i, visit)) return i;
-        i += 4;
-        continue;
+      if (step.NoCharacter()) [[unlikely]] {
+        if (step.lengths == DecodeStep::kFourByteStart) {
+          if (more && end - i < 4) return i;
+          if (!VisitFourBytes(t, s, i, end - i, visit)) return i;
+          i += 4;
+          continue;
+        }
+        if (step.lengths == DecodeStep::kSupplementaryPair) {
+          SupplementaryStep beyond;
+          EncodeSupplementaryUtf8(step.Supplementary(), beyond.utf8);
+          if (!visit(i, beyond)) return i;
+          i += 2;
+          continue;
+        }
       }
       if (!visit(i, step)) return i;
       i += 2;
@@ -217,9 +227,17 @@ std::size_t ConvertIntoNewTextWith(VectorForm form, const CodePageTables& t, con
   const bool paired = t.leadBytes.Contains(s[at]) && at + 1 < end && s[at + 1] >= 0x20 && s[at + 1] != 0x7F;
   const bool fourBytes = paired && t.leadBytes.FourByteForms() && end - at >= 4 && IsFourByteForm(s + at);
   const std::size_t n = fourBytes ? 4 : paired ? 2 : 1;
-  throw ConversionRefused((n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) + " " +
-                          AtPosition(Continued(start, PositionAfterUtf8(converted.data(), converted.size()))) +
-                          (n == 1 ? " is" : " are") + " no character of code page " + std::to_string(t.number));
+  const std::string bytes = (n == 1 ? "byte " : "bytes ") + HexBytes(reinterpret_cast<const char*>(s) + at, n) +
+                            " " + AtPosition(Continued(start, PositionAfterUtf8(converted.data(), converted.size())));
+  // Code page 936 has these bytes, but only as a private-use stand-in for
+  // what GB18030 reads there.
+  const PrivateUsePair* gb18030 = t.number == kGbkCodePage && n == 2 ? FindPrivateUsePair(s[at], s[at + 1]) : nullptr;
+  if (gb18030 != nullptr) {
+    throw ConversionRefused(bytes + " are " + NamedCharacter(gb18030->character) +
+                            " in GB18030 and a private-use character in code page " + std::to_string(t.number));
+  }
+  throw ConversionRefused(bytes + (n == 1 ? " is" : " are") + " no character of code page " +
+                          std::to_string(t.number));
 }
 
 }  // namespace
@@ -355,6 +373,16 @@ char* Utf8ToAnsiInto(const AnsiCodePage& page, const char* text, std::size_t n, 
                                              ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F));
         // A character beyond U+FFFF: only GB18030 holds them, in order.
         if (!t.leadBytes.FourByteForms()) refuseCharacter(c);
+        const PrivateUsePair* moved =
+            c >= kFirstMovedBeyondPlane && c <= kLastMovedBeyondPlane ? FindMovedCharacter(c) : nullptr;
+        if (moved != nullptr) [[unlikely]] {
+          // Two bytes since GB18030's revision of 2022 (PrivateUsePairs.h).
+          o[0] = static_cast<char>(moved->bytes >> 8);
+          o[1] = static_cast<char>(moved->bytes & 0xFF);
+          o += 2;
+          i += 4;
+          continue;
+        }
         FourByteFormOf(kFourByteSupplementaryStart + (c - 0x10000), o);
         o += 4;
         i += 4;

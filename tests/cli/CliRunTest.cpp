@@ -192,6 +192,18 @@ TEST(Cli, Gb18030FileUnderGbkNamesTheSwitch) {
   EXPECT_NE(r.err.find("bytes 81 30 at line 2, column 1 are no character of code page 936\n"), std::string::npos)
       << r.err;
   EXPECT_EQ(*ReadFile(dir / "gb"), Hex("D6 D0 0A 81 30 81 30"));
+  // 部首：⺁: a radical that code page 936 has only as a private-use character.
+  WriteFile(dir / "radical", Hex("B2 BF CA D7 A3 BA FE 50 0A"));
+  r = Cli({"-e", "utf8", dir / "radical"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("bytes FE 50 at line 1, column 4 are U+2E81 \"\xE2\xBA\x81\" in GB18030 and a private-use "
+                       "character in code page 936; it reads as GB18030: use --codepage 54936\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(*ReadFile(dir / "radical"), Hex("B2 BF CA D7 A3 BA FE 50 0A"));
+  r = Cli({"--codepage", "54936", "-e", "utf8", dir / "radical"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(*ReadFile(dir / "radical"), "\xE9\x83\xA8\xE9\xA6\x96\xEF\xBC\x9A\xE2\xBA\x81\n");
 }
 
 struct UsageCase {

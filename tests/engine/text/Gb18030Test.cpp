@@ -165,8 +165,45 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"LastSupplementary", "\xE3\x32\x9A\x35", "\xF4\x8F\xBF\xBF"},
                       FormCase{"RareHanzi", "\x95\x32\x82\x36", "\xF0\xA0\x80\x80"},  // U+20000
                       FormCase{"TwoByteHanzi", "\xD6\xD0", "\xE4\xB8\xAD"},
-                      FormCase{"Euro", "\xA2\xE3", "\xE2\x82\xAC"}),
+                      FormCase{"Euro", "\xA2\xE3", "\xE2\x82\xAC"},
+                      // Moved by the revision of 2022: onto a character of
+                      // the plane, onto one beyond it, vertical punctuation.
+                      FormCase{"RevisedRadical", "\xFE\x59", "\xE9\xBE\xB4"},          // U+9FB4
+                      FormCase{"RevisedRadicalBeyond", "\xFE\x51", "\xF0\xA0\x82\x87"},  // U+20087
+                      FormCase{"RevisedVerticalComma", "\xA6\xD9", "\xEF\xB8\x90"}),   // U+FE10
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// The forms the 2005 table gave the characters that moved read as those
+// characters, and are written in their two bytes: the four-byte forms, and
+// the private-use units of the codes that now read otherwise.
+TEST_F(Gb18030Page, EarlierFormsOfMovedCharactersAreTheSameCharacters) {
+  const struct {
+    std::string earlier;
+    bool fromPage;
+    std::string bytes;
+  } cases[] = {
+      {"\x82\x35\x90\x37", true, "\xFE\x59"},          // U+9FB4 in four bytes
+      {"\x84\x31\x82\x36", true, "\xA6\xD9"},          // U+FE10 in four bytes
+      {"\x95\x32\x90\x31", true, "\xFE\x51"},          // U+20087 in four bytes
+      {"\xEE\xA0\x96", false, "\xFE\x51"},              // U+E816, FE 51 in 2005
+      {"\xEE\xA0\x9E", false, "\xFE\x59"},              // U+E81E, FE 59 in 2005
+      {"\xEE\x9E\x8D", false, "\xA6\xD9"},              // U+E78D, A6 D9 in 2005
+  };
+  for (const auto& c : cases) {
+    const std::string utf8 = c.fromPage ? AnsiTextToUtf8(Gb18030(), c.earlier) : c.earlier;
+    EXPECT_EQ(ToHex(Utf8TextToAnsi(Gb18030(), utf8)), ToHex(c.bytes)) << ToHex(c.earlier);
+    if (c.fromPage) {
+      EXPECT_EQ(ToHex(utf8), ToHex(AnsiTextToUtf8(Gb18030(), c.bytes))) << ToHex(c.earlier);
+    }
+    // A user's text (a search or replacement) is written the same way.
+    const auto units = Utf16FromUtf8(utf8, LoneSurrogates::Refused);
+    ASSERT_TRUE(units.has_value());
+    ByteText bytes;
+    char32_t missing = 0;
+    ASSERT_TRUE(Gb18030().EncodeExactly(*units, bytes, missing));
+    EXPECT_EQ(ToHex(bytes), ToHex(c.bytes)) << ToHex(c.earlier);
+  }
+}
 
 struct RefusalCase {
   const char* name;
@@ -224,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 // from 1 to 9 bytes, gives what the whole-text conversion gives, both ways;
 // so does a cut-short four-byte form at its end.
 TEST_F(Gb18030Page, PiecesConvertAsTheWholeText) {
-  const std::string text = "a\x81\x30\x81\x30\xD6\xD0\x90\x30\x81\x30z\r\n\x84\x31\x95\x33\xE3\x32\x9A\x35\x80";
+  const std::string text =
+      "a\x81\x30\x81\x30\xD6\xD0\x90\x30\x81\x30z\xFE\x51\r\n\x84\x31\x95\x33\xA6\xD9\xE3\x32\x9A\x35\x80";
   for (const std::string& gb : {text.substr(0, text.size() - 1), text, std::string(text) + "\x81\x30\x81"}) {
     for (char length = 1; length <= 9; ++length) {
       const std::string cuts(1, length);
