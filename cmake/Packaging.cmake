@@ -18,6 +18,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME quennow-cli)
+# ICU is opened by name only when a code page that is not built in is asked
+# for, so dpkg-shlibdeps cannot see it: its package is named here.
+if(NOT WIN32)
+  find_package(ICU REQUIRED COMPONENTS uc)
+  string(REGEX MATCH "^[0-9]+" QUENNOW_ICU_MAJOR "${ICU_VERSION}")
+  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libicu${QUENNOW_ICU_MAJOR}")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_EXTRA_DEPENDS "libicu${QUENNOW_ICU_MAJOR}")
+endif()
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
     "Replace text in files and convert them between GBK and UTF-8, for scripts\n"
@@ -27,7 +35,7 @@ set(CPACK_COMPONENT_CLI_DESCRIPTION
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME quennow)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION utils)
 # The X11 platform plugin, and Qt's own texts in the user's language.
-set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, ${CPACK_DEBIAN_WINDOW_PACKAGE_EXTRA_DEPENDS}")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION
     "Replace text in many files and convert them between GBK and UTF-8\n"

@@ -68,6 +68,12 @@ inside quennow-cli -f old -r new -e utf8 /work/a.txt
 [ "$(cat "$target/work/a.txt")" = "中文 new" ] || fail "converted text: $(od -c "$target/work/a.txt")"
 [ "$(od -An -tx1 "$target/work/a.txt.bak" | tr -d ' \n')" = "d6d0cec4206f6c640a" ] || fail "backup"
 echo "a.txt now reads: $(cat "$target/work/a.txt"); a.txt.bak holds the GBK original"
+# A code page that is not built into the program needs ICU, which the
+# program opens only then: the package must have brought it.
+step "quennow-cli converts a Shift_JIS file (code page 932, through ICU)"
+printf '\223\372\226\173 old\n' >"$target/work/j.txt"   # 日本 in Shift_JIS
+inside quennow-cli --codepage 932 -f old -r new -e utf8 /work/j.txt
+[ "$(cat "$target/work/j.txt")" = "日本 new" ] || fail "converted Shift_JIS text: $(od -c "$target/work/j.txt")"
 inside man -w quennow-cli >/dev/null 2>&1 || [ -f "$target/usr/share/man/man1/quennow-cli.1" ] || fail "man page"
 
 step "apt install ./quennow_*.deb, and xvfb-run to open it"

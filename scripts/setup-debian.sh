@@ -12,7 +12,7 @@ run_packages="build-essential cmake ninja-build ccache pkg-config
 test_packages="clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   x11-utils xdotool imagemagick fonts-noto-cjk fonts-wine
-  appstream desktop-file-utils
+  appstream desktop-file-utils man-db
   util-linux locales libc-l10n git
   g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis
   manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev"
