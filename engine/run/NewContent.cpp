@@ -68,8 +68,9 @@ void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& 
 }
 
 // `checkRest` is set for a file taken for code-page text by its first bytes
-// that a run changes: the run's pass over its text then looks for UTF-8 in
-// all of it (Utf8RunCheck), and RefuseTwoReadings refuses it where found.
+// that a run converts or writes as GBK: the run's pass over its text then
+// looks for UTF-8 in all of it (Utf8RunCheck), and RefuseTwoReadings refuses
+// it where found.
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
                             const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys, bool& checkRest) {
   checkRest = false;
@@ -111,7 +112,10 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   }
   const TextEncoding encoding = check.Result(page);
   if (encoding == TextEncoding::CodePage && big5 && big5->ReadsAsBig5()) throw Failure(Big5Text(site.Path(), sys));
-  checkRest = changes && encoding == TextEncoding::CodePage;
+  // Only where the file is converted or written in a format: a look at
+  // every byte would cost a replacement alone, which passes over text
+  // without a match at memory speed, several times its time.
+  checkRest = settings.format != ExportFormat::ExportKeep && encoding == TextEncoding::CodePage;
   return encoding;
 }
 

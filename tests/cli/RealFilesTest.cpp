@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file taken for GBK by its first bytes that holds UTF-8 as well was
 // converted into wrong characters, or kept as it was, with OK. Each run that
-// would change it refuses it with status 1 and leaves it as it was.
+// converts it or writes it as GBK refuses it with status 1 and leaves it as
+// it was.
 TEST(Cli, FileReadTwoWaysIsRefused) {
   TempDir dir;
   std::string longProse;
@@ -188,7 +189,7 @@ TEST(Cli, FileReadTwoWaysIsRefused) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "f.txt", c.file);
     for (const std::vector<std::string>& run : {std::vector<std::string>{"-e", "utf8"}, std::vector<std::string>{"-e", "gbk"},
-                                                std::vector<std::string>{"-f", "中文", "-r", "汉语"}}) {
+                                                std::vector<std::string>{"-f", "中文", "-r", "汉语", "-e", "gbk"}}) {
       std::vector<std::string> args = run;
       args.push_back(dir / "f.txt");
       const CliResult r = Cli(args);

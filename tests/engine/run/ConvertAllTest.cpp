@@ -522,9 +522,9 @@ std::string ProseLines(std::size_t lines) {
 // A file whose first bytes decide it is GBK but that holds UTF-8 as well
 // (a GBK line on top of UTF-8, a UTF-8 comment in GBK) was converted as GBK
 // all through, its UTF-8 turned into wrong characters (杩欐槸), and a
-// replacement missed the occurrences in the UTF-8 part. A run that would
-// change it refuses it, naming the first line of each encoding; kept as it
-// is, or read as code-page text on request, it goes through.
+// replacement missed the occurrences in the UTF-8 part. A run that converts
+// it or writes it as GBK refuses it, naming the first line of each encoding;
+// kept as it is, or read as code-page text on request, it goes through.
 TEST(ConvertAll, FileInTwoEncodingsIsRefusedNamingTheFirstLineOfEach) {
   const std::string gbkProse = Utf8TextToAnsi(Gbk(), ProseLines(6));
   const std::string utf8Comment = "# 这是UTF-8注释\n";
@@ -544,7 +544,7 @@ TEST(ConvertAll, FileInTwoEncodingsIsRefusedNamingTheFirstLineOfEach) {
     TempDir dir;
     WriteFile(dir / "f", c.file);
     for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
-                                        RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportKeep}}) {
+                                        RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportGbk}}) {
       EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
                 "Cannot read file \"" + (dir / "f") + "\": it holds text in two encodings: " + c.said +
                     "; converted or replaced as one, the other would come out wrong: split it, or use "
@@ -591,7 +591,7 @@ TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedOnOneThreadAndOnSeveral) {
 
 // Bytes lost at the top of a long UTF-8 file made it GBK, read on its first
 // bad bytes alone. Weighed on the whole file it is damaged UTF-8 as much as
-// it is code-page text: a run that would change it names both readings.
+// it is code-page text: a run that converts it names both readings.
 TEST(ConvertAll, Utf8DamagedAtItsTopIsRefusedNamingBothReadings) {
   const std::string text = ProseLines(300);
   std::string damaged;
@@ -606,7 +606,7 @@ TEST(ConvertAll, Utf8DamagedAtItsTopIsRefusedNamingBothReadings) {
   TempDir dir;
   WriteFile(dir / "f", damaged);
   for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
-                                      RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportKeep}}) {
+                                      RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportUtf8}}) {
     EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
               "Cannot read file \"" + (dir / "f") +
                   "\": it reads as UTF-8 damaged at 13 places, the first: bytes E7 AC at line 1, column 1 are no UTF-8 "
