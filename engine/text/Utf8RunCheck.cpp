@@ -83,7 +83,18 @@ void Utf8RunCheck::Decide(const Masks& block, std::uint64_t nextContinuation) {
 }
 
 void Utf8RunCheck::Take(const Masks& next) {
-  if (holding_) Decide(held_, next.continuation);
+  if (holding_) {
+    // Outside a run, a block without a counted form has nothing to decide:
+    // what the block before covers of its first bytes only matters to the
+    // bytes in front of a form.
+    const std::uint64_t c1 = (held_.continuation >> 1) | (next.continuation << 63);
+    const std::uint64_t c2 = (held_.continuation >> 2) | (next.continuation << 62);
+    if (run_ == 0 && (held_.counted & c1 & c2) == 0) {
+      coveredIn_ = 0;
+    } else {
+      Decide(held_, next.continuation);
+    }
+  }
   held_ = next;
   holding_ = true;
   heldAt_ = blocks_ * kBlock;
