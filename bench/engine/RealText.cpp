@@ -117,6 +117,11 @@ int main(int argc, char** argv) {
               f.gbkFiles, f.gbkRead, margin);
   std::printf("       %zu UTF-8 files with a byte lost or added, %zu refused as damaged UTF-8\n", f.damagedFiles,
               f.damagedFound);
+  std::printf("       %zu GBK files found to hold UTF-8 (longest run of UTF-8 CJK forms: %zu)\n", f.gbkUtf8Run,
+              f.longestGbkRun);
+  std::printf("       GBK files with one UTF-8 line in their middle, found to hold UTF-8: %zu of %zu (4 characters "
+              "beyond ASCII or more), %zu of %zu (1-3)\n",
+              f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort);
 
   std::vector<std::string> shortTexts;
   const std::string all = ReadWholeFile(dir / "short.txt");

@@ -228,6 +228,16 @@ std::string DamagedUtf8Text(const std::string& path, const std::string& bytes, T
   return "Cannot read file \"" + FullPath(path, sys) + "\": it is " + damage + "; the rest of it reads as UTF-8";
 }
 
+std::string TwoEncodingsText(const std::string& path, std::size_t codePageLine, std::size_t utf8Line,
+                             SystemCalls& sys) {
+  const std::string codePage = "line " + std::to_string(codePageLine) + " reads as code-page text";
+  const std::string utf8 = "line " + std::to_string(utf8Line) + " reads as UTF-8";
+  const std::string both = codePageLine <= utf8Line ? codePage + ", " + utf8 : utf8 + ", " + codePage;
+  return "Cannot read file \"" + FullPath(path, sys) + "\": it holds text in two encodings: " + both +
+         "; converted or replaced as one, the other would come out wrong: split it, or use --unmarked-codepage "
+         "to take it all as code-page text";
+}
+
 std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, SystemCalls& sys) {
   const std::string what = bigEndian ? "UTF-16 big-endian without a mark (its NUL bytes say so): UTF-16 big-endian is not supported"
                                      : "UTF-16 little-endian without a mark (its NUL bytes say so): saved with the mark FF FE in front, it is read as UTF-16";

@@ -109,6 +109,12 @@ std::string Utf16WithoutMarkText(const std::string& path, bool bigEndian, System
 // The message for a file that reads as Big5, not GBK (Big5Check).
 std::string Big5Text(const std::string& path, SystemCalls& sys);
 
+// The message for a file that holds text in two encodings: code-page text
+// from line `codePageLine` on (its first bad UTF-8 bytes), and UTF-8 from line
+// `utf8Line` on (Utf8RunCheck), named in the file's order.
+std::string TwoEncodingsText(const std::string& path, std::size_t codePageLine, std::size_t utf8Line,
+                             SystemCalls& sys = SystemCalls::Real());
+
 // "Cannot read file "<full path>": it is UTF-8 damaged at 2 places, the first:
 // bytes E4 B8 at line 3, column 5 are no UTF-8 character; the rest of it
 // reads as UTF-8", for a

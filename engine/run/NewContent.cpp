@@ -16,6 +16,7 @@
 #include "StreamedReplacement.h"
 #include "TextEncoding.h"
 #include "TextFile.h"
+#include "Utf8RunCheck.h"
 
 namespace quennow {
 namespace {
@@ -75,8 +76,13 @@ void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& 
   ForEachPieceInto(sys, site, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
+// `checkRest` is set for a file taken for code-page text by its first bytes
+// that a run converts or writes as GBK: the run's pass over its text then
+// looks for UTF-8 in all of it (Utf8RunCheck), and RefuseTwoReadings refuses
+// it where found.
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
-                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys) {
+                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys, bool& checkRest) {
+  checkRest = false;
   // Told even with nothing to find or convert: the reports name it.
   if (const auto known = EncodingOfMark(file.mark, settings.unmarked)) return *known;
   // A file a run changes; kept as it is, any reading of it changes nothing.
@@ -115,7 +121,57 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   }
   const TextEncoding encoding = check.Result(page);
   if (encoding == TextEncoding::CodePage && big5 && big5->ReadsAsBig5()) throw Failure(Big5Text(site.Path(), sys));
+  // Only where the file is converted or written in a format: a look at
+  // every byte would cost a replacement alone, which passes over text
+  // without a match at memory speed, several times its time.
+  checkRest = settings.format != ExportFormat::ExportKeep && encoding == TextEncoding::CodePage;
   return encoding;
+}
+
+// The line (from 1) of the byte at `offset` of the file's text.
+std::size_t LineAt(std::size_t offset, const FileSite& site, const OpenedTextFile& file, RunBuffers& buffers,
+                   SystemCalls& sys) {
+  TextPosition at;
+  std::size_t seen = 0;
+  ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+    const std::size_t take = std::min(n, offset - seen);
+    at = AdvanceUtf8(at, s, take);
+    seen += take;
+    return seen < offset;
+  });
+  return at.line;
+}
+
+// A file taken for code-page text that holds UTF-8 too (`utf8At`, where
+// Utf8RunCheck found it): weighed on the whole text, UTF-8 damaged at a few
+// places (the bad bytes that decided it at its start, none a stretch of
+// code-page text) names both readings; otherwise it holds two encodings, and
+// the first line of each is named.
+// Only on the way to a failure, so the file read again costs nothing that
+// matters.
+[[noreturn]] void RefuseTwoReadings(std::size_t utf8At, const FileSite& site, const OpenedTextFile& file,
+                                    RunBuffers& buffers, SystemCalls& sys) {
+  UnmarkedTextCheck whole(true);
+  ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+    whole.Feed(s, n);
+    return true;
+  });
+  // A byte lost, added or changed leaves a few bad bytes at its place.
+  constexpr std::size_t kDamageBytes = 4;
+  if ((whole.Damaged() || whole.Ambiguous()) && whole.LongestPlace() <= kDamageBytes) {
+    const std::size_t damage = whole.FirstDamage();
+    TextPosition at;
+    std::size_t seen = 0;
+    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+      const std::size_t take = std::min(n, damage - seen);
+      at = AdvanceUtf8(at, s, take);
+      seen += take;
+      return seen < damage;
+    });
+    throw Failure(DamagedUtf8Text(site.Path(), whole.DamagedBytes(), at, whole.DamagedPlaces(), sys, true));
+  }
+  throw Failure(TwoEncodingsText(site.Path(), LineAt(whole.FirstDamage(), site, file, buffers, sys),
+                                 LineAt(utf8At, site, file, buffers, sys), sys));
 }
 
 // Whether a file whose conversion was refused reads as GB18030 where that
@@ -151,7 +207,16 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
                             const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
                             SystemCalls& sys, std::function<void()> beforeChange) {
   const std::string& path = site.Path();
-  const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys);
+  bool checkRest = false;
+  const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys, checkRest);
+  std::optional<Utf8RunCheck> utf8Run;
+  if (checkRest) utf8Run.emplace();
+  // Refuses the file when its text, now all seen, holds UTF-8 as well.
+  const auto checkUtf8Run = [&] {
+    if (!utf8Run) return;
+    utf8Run->Finish();
+    if (utf8Run->Found()) RefuseTwoReadings(utf8Run->FoundAt(), site, file, buffers, sys);
+  };
   const bool toPage = settings.format == ExportFormat::ExportGbk && encoding != TextEncoding::CodePage;
   const bool toUtf8 = settings.format == ExportFormat::ExportUtf8 && encoding != TextEncoding::Utf8;
   const bool converting = toPage || toUtf8;
@@ -159,7 +224,19 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   outcome.mark = file.mark;
   outcome.read = encoding;
   outcome.stored = toPage ? TextEncoding::CodePage : toUtf8 ? TextEncoding::Utf8 : encoding;
-  const auto gb18030 = [&] { return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys); };
+  const auto gb18030 = [&] {
+    // A refusal in a file that holds UTF-8 as well is that file's refusal.
+    if (utf8Run) {
+      Utf8RunCheck all;
+      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+        all.Feed(s, n);
+        return !all.Found();
+      });
+      all.Finish();
+      if (all.Found()) RefuseTwoReadings(all.FoundAt(), site, file, buffers, sys);
+    }
+    return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys);
+  };
   // The new file is made only at the first byte that differs from the
   // file's own; a preview makes nothing and finds the same answer.
   OutputUntilChanged output(site, file, buffers.read, staged, sys, std::move(beforeChange));
@@ -175,6 +252,15 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   // the kernel copies them.
   const off_t copyFrom = encoding == TextEncoding::Utf16Le ? 0 : file.textStart;
   if (!converting && !Replaces(settings)) {
+    // Code-page text kept as code-page text: read through for UTF-8
+    // before it is reported as such.
+    if (utf8Run) {
+      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+        utf8Run->Feed(s, n);
+        return !utf8Run->Found();
+      });
+      checkUtf8Run();
+    }
     copyOut(copyFrom, file.size - copyFrom);
     return finish();
   }
@@ -189,11 +275,15 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
                         CanConvertInPieces(encoding) && file.size - file.textStart > kParallelFrom;
   if (inPieces) {
     try {
+      const std::function<void(const char*, std::size_t)> look = [&](const char* s, std::size_t n) {
+        if (utf8Run) utf8Run->Feed(s, n);
+      };
       ConvertPiecesInParallel(page, encoding, toPage, sys, file.file.Get(), file.textStart, file.size,
-                              buffers.pieceJobs - 1, kParallelPiece, writeOut);
+                              buffers.pieceJobs - 1, kParallelPiece, writeOut, look);
     } catch (const ConversionRefused& refused) {
       throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
     }
+    checkUtf8Run();
     return finish();
   }
 
@@ -250,6 +340,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   try {
     ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+      if (utf8Run) utf8Run->Feed(s, n);
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {
@@ -282,6 +373,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     }
     throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
   }
+  checkUtf8Run();
   if (changed) {
     writeOut(out.data(), out.size());
   } else {

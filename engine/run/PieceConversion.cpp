@@ -147,7 +147,8 @@ bool CanConvertInPieces(TextEncoding encoding) {
 
 void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bool toPage, SystemCalls& sys, int fd,
                              off_t from, off_t size, unsigned jobs, std::size_t piece,
-                             const std::function<void(const char*, std::size_t)>& write) {
+                             const std::function<void(const char*, std::size_t)>& write,
+                             const std::function<void(const char*, std::size_t)>& look) {
   // Two pieces for each thread converting, this one included.
   const std::size_t held = 2 * (static_cast<std::size_t>(jobs) + 1);
   std::vector<std::unique_ptr<Piece>> pool;  // pieces whose buffers serve again
@@ -183,6 +184,7 @@ void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bo
       next->text.resize(carry.size() + want);
       std::copy(carry.begin(), carry.end(), next->text.begin());
       ReadExactly(sys, fd, next->text.data() + carry.size(), want, at);
+      if (look) look(next->text.data() + carry.size(), want);
       at += static_cast<off_t>(want);
       const bool last = at >= size;
       const std::size_t cut =
@@ -210,6 +212,7 @@ void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bo
         while (at < size) {
           const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(piece)));
           ReadExactly(sys, fd, buffer.data(), want, at);
+          if (look) look(buffer.data(), want);
           at += static_cast<off_t>(want);
           const ByteText& converted = alone->Feed(buffer.data(), want, at >= size);
           write(converted.data(), converted.size());

@@ -36,9 +36,11 @@ bool CanConvertInPieces(TextEncoding encoding);
 // thread. Throws ConversionRefused for the text's first bad place, exactly
 // as one StreamedConversion over the whole text does (a refused piece sends
 // the text through one again to find it), and Failure("Stream read error")
-// when the file ends sooner.
+// when the file ends sooner. `look`, when given, sees the text as it is
+// read, in order, on this thread.
 void ConvertPiecesInParallel(const AnsiCodePage& page, TextEncoding encoding, bool toPage, SystemCalls& sys, int fd,
                              off_t from, off_t size, unsigned jobs, std::size_t piece,
-                             const std::function<void(const char*, std::size_t)>& write);
+                             const std::function<void(const char*, std::size_t)>& write,
+                             const std::function<void(const char*, std::size_t)>& look = {});
 
 }  // namespace quennow

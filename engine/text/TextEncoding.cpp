@@ -56,7 +56,12 @@ void UnmarkedTextCheck::NoteDamage(const char* s, std::size_t at, std::size_t n,
   // Bad bytes close together are one damaged place: a byte added inside a
   // character leaves its first byte and its last ones apart.
   constexpr std::size_t kNear = 3;
-  if (places_ == 0 || offset + at > lastDamageEnd_ + kNear) ++places_;
+  if (places_ == 0 || offset + at > lastDamageEnd_ + kNear) {
+    ++places_;
+    placeBytes_ = 0;
+  }
+  placeBytes_ += length;
+  longestPlace_ = std::max(longestPlace_, placeBytes_);
   lastDamageEnd_ = offset + at + length;
   badBytes_ += length;
 }
@@ -152,7 +157,7 @@ bool UnmarkedTextCheck::Utf8Settled() const {
   // In code-page text nearly every byte beyond ASCII is malformed UTF-8; a
   // damaged UTF-8 text has many well-formed characters for each bad byte.
   constexpr std::size_t kBadBytesToSettle = 16;
-  return badBytes_ >= kBadBytesToSettle && multiByte_ < kCharactersPerBadByte * badBytes_;
+  return !toTheEnd_ && badBytes_ >= kBadBytesToSettle && multiByte_ < kCharactersPerBadByte * badBytes_;
 }
 
 void UnmarkedTextCheck::Feed(const char* s, std::size_t n) {

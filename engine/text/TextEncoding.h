@@ -4,6 +4,7 @@
 #include "AnsiCodePage.h"
 #include "ByteText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ class UnmarkedTextCheck {
  public:
   enum class Utf16Order : std::uint8_t { None, LittleEndian, BigEndian };
 
+  UnmarkedTextCheck() = default;
+  // `toTheEnd`: never Settled; the counts take in the whole text (for a
+  // file refused later, whose damage is then weighed on all of it).
+  explicit UnmarkedTextCheck(bool toTheEnd) : toTheEnd_(toTheEnd) {}
+
   // At least this many well-formed characters of two to four bytes for each
   // byte that is not UTF-8, and this many in all, make a text damaged UTF-8.
   static constexpr std::size_t kCharactersPerBadByte = 8;
@@ -69,6 +75,9 @@ class UnmarkedTextCheck {
   std::size_t DamagedPlaces() const { return places_ + (pendingLength_ > 0 ? 1 : 0); }
   std::size_t BadBytes() const { return badBytes_ + pendingLength_; }
   std::size_t MultiByteCharacters() const { return multiByte_; }
+  // The most bad bytes at one damaged place: a byte lost, added or changed
+  // leaves a few; a stretch of code-page text many.
+  std::size_t LongestPlace() const { return std::max(longestPlace_, placeBytes_ + pendingLength_); }
   // After the last piece: UTF-16 without a mark, by the NUL bytes that
   // ASCII-heavy UTF-16 holds at every other byte (the high byte of each
   // ASCII character), counted over the whole text once one is in its first
@@ -82,6 +91,7 @@ class UnmarkedTextCheck {
   bool Utf8Settled() const;
   void CountNuls(const char* s, std::size_t n);
 
+  bool toTheEnd_ = false;
   std::size_t fed_ = 0;  // bytes fed so far
   // All bytes fed, and the NUL bytes among them at even and at odd offsets:
   // looked for in the first kNulProbe bytes, and from the first one found
@@ -94,6 +104,8 @@ class UnmarkedTextCheck {
   std::size_t multiByte_ = 0;
   std::size_t firstDamage_ = 0;
   std::size_t lastDamageEnd_ = 0;
+  std::size_t placeBytes_ = 0;  // the bad bytes of the last place
+  std::size_t longestPlace_ = 0;
   std::string damagedBytes_;
   // The first characters beyond ASCII, for a short text's plausibility
   // (ShortTextReading.h); `nonAscii_` stops counting one above their room.

@@ -155,6 +155,52 @@ INSTANTIATE_TEST_SUITE_P(
                     "UTF-8: byte CE at line 1, column 2 is no character of code page 936"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file taken for GBK by its first bytes that holds UTF-8 as well was
+// converted into wrong characters, or kept as it was, with OK. Each run that
+// converts it or writes it as GBK refuses it with status 1 and leaves it as
+// it was.
+TEST(Cli, FileReadTwoWaysIsRefused) {
+  TempDir dir;
+  std::string longProse;
+  for (int i = 0; i < 100; ++i) longProse += kProse;
+  // Every third character of the first lines loses its last byte.
+  std::string damagedTop;
+  for (std::size_t i = 0, character = 0; i < longProse.size();) {
+    const std::size_t length = static_cast<unsigned char>(longProse[i]) >= 0xE0 ? 3 : 1;
+    const bool lose = length == 3 && i < 150 && character++ % 3 == 0;
+    damagedTop += longProse.substr(i, lose ? 2 : length);
+    i += length;
+  }
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a UTF-8 comment in GBK", Iconv(dir, kProse, "GBK") + "# 这是UTF-8注释\n" + Iconv(dir, kProse, "GBK"),
+       "it holds text in two encodings: line 1 reads as code-page text, line 4 reads as UTF-8"},
+      {"a GBK line on top of UTF-8", Iconv(dir, "# 这一行是用GBK写的注释，编码和下面不同\n", "GBK") + longProse,
+       "it holds text in two encodings: line 1 reads as code-page text, line 2 reads as UTF-8"},
+      {"UTF-8 damaged at its top", damagedTop,
+       "it reads as UTF-8 damaged at 15 places, the first: bytes E6 88 at line 1, column 1 are no UTF-8 character, "
+       "or as code-page text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "f.txt", c.file);
+    for (const std::vector<std::string>& run : {std::vector<std::string>{"-e", "utf8"}, std::vector<std::string>{"-e", "gbk"},
+                                                std::vector<std::string>{"-f", "中文", "-r", "汉语", "-e", "gbk"}}) {
+      std::vector<std::string> args = run;
+      args.push_back(dir / "f.txt");
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_NE(r.err.find("Cannot read file \"" + (dir / "f.txt") + "\": " + c.said), std::string::npos) << r.err;
+      EXPECT_EQ(*ReadFile(dir / "f.txt"), c.file);
+      EXPECT_FALSE(Exists(dir / "f.txt.bak"));
+    }
+  }
+}
+
 TEST(Cli, InvisibleCharactersInTheTextsAreRefused) {
   TempDir dir;
   WriteFile(dir / "f.txt", "ab");

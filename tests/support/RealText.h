@@ -18,6 +18,7 @@
 #include "AnsiConversion.h"
 #include "ConversionRefusal.h"
 #include "TextEncoding.h"
+#include "Utf8RunCheck.h"
 
 namespace quennow::testing {
 
@@ -84,7 +85,19 @@ struct FileFigures {
   std::size_t utf8Files = 0, utf8Read = 0;          // UTF-8 files, read as UTF-8
   std::size_t gbkFiles = 0, gbkRead = 0;            // GBK files, read as GBK (not damaged)
   std::size_t damagedFiles = 0, damagedFound = 0;   // UTF-8 with a byte lost or added, refused as damaged
+  std::size_t gbkUtf8Run = 0, longestGbkRun = 0;    // GBK files where Utf8RunCheck finds UTF-8; its longest run
+  // GBK files with one UTF-8 line put in their middle, by how many
+  // characters beyond ASCII the line holds (1-3, 4 and more), and how many
+  // of them Utf8RunCheck finds.
+  std::size_t mixedShort = 0, mixedShortFound = 0, mixedLong = 0, mixedLongFound = 0;
 };
+
+inline Utf8RunCheck RunCheckedWhole(const std::string& text) {
+  Utf8RunCheck check;
+  check.Feed(text.data(), text.size());
+  check.Finish();
+  return check;
+}
 
 // `utf8` files, their GBK copies and other GBK files in `gbk`; four
 // damaged copies of each UTF-8 file (a byte lost or added at random; those
@@ -110,10 +123,39 @@ inline FileFigures MeasureFiles(const AnsiCodePage& page, const std::vector<std:
       f.damagedFound += check.Damaged();
     }
   }
+  std::vector<std::string> utf8Lines;
+  for (const std::string& text : utf8) {
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      const std::string line = text.substr(start, end - start);
+      if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        utf8Lines.push_back(line + "\n");
+      }
+      start = end + 1;
+    }
+  }
   for (const std::string& text : gbk) {
     const UnmarkedTextCheck check = CheckedWhole(text);
     ++f.gbkFiles;
     f.gbkRead += check.Result(page) == TextEncoding::CodePage && !check.Damaged();
+    const Utf8RunCheck run = RunCheckedWhole(text);
+    f.gbkUtf8Run += run.Found();
+    f.longestGbkRun = std::max(f.longestGbkRun, run.Longest());
+    if (utf8Lines.empty()) continue;
+    const std::string& line = utf8Lines[f.gbkFiles % utf8Lines.size()];
+    const std::size_t middle = text.find('\n', text.size() / 2);
+    const std::size_t at = middle == std::string::npos ? text.size() : middle + 1;
+    std::string mixed = text.substr(0, at) + (at > 0 && text[at - 1] != '\n' ? "\n" : "") + line + text.substr(at);
+    std::size_t characters = 0;
+    for (const char c : line) characters += static_cast<unsigned char>(c) >= 0xC0;
+    const bool found = RunCheckedWhole(mixed).Found();
+    if (characters >= Utf8RunCheck::kRun) {
+      ++f.mixedLong;
+      f.mixedLongFound += found;
+    } else {
+      ++f.mixedShort;
+      f.mixedShortFound += found;
+    }
   }
   return f;
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "AnsiConversion.h"
 #include "FailureText.h"
 #include "Replacement.h"
 #include "Failure.h"
@@ -509,6 +510,111 @@ TEST(ConvertAll, Big5IsRefusedUnderGbkWithTheCodePageThatReadsIt) {
   const std::vector<std::string> paths = {dir / "f"};
   ConvertAll(AnsiCodePage::Open(950), paths, RunSettings{"", "", ExportFormat::ExportUtf8}, [](std::size_t) {});
   EXPECT_EQ(*ReadFile(dir / "f"), "在對話方塊編輯器中變更控制項的屬性。\n檔案已儲存，是否要關閉視窗？\n");
+}
+
+// Chinese prose in UTF-8.
+std::string ProseLines(std::size_t lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) text += "第" + std::to_string(i) + "行：中文说明文字，用于测试编码判断。\n";
+  return text;
+}
+
+// A file whose first bytes decide it is GBK but that holds UTF-8 as well
+// (a GBK line on top of UTF-8, a UTF-8 comment in GBK) was converted as GBK
+// all through, its UTF-8 turned into wrong characters (杩欐槸), and a
+// replacement missed the occurrences in the UTF-8 part. A run that converts
+// it or writes it as GBK refuses it, naming the first line of each encoding;
+// kept as it is, or read as code-page text on request, it goes through.
+TEST(ConvertAll, FileInTwoEncodingsIsRefusedNamingTheFirstLineOfEach) {
+  const std::string gbkProse = Utf8TextToAnsi(Gbk(), ProseLines(6));
+  const std::string utf8Comment = "# 这是UTF-8注释\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a UTF-8 comment in GBK", gbkProse + utf8Comment + gbkProse,
+       "line 1 reads as code-page text, line 7 reads as UTF-8"},
+      {"a GBK line on top of UTF-8", Utf8TextToAnsi(Gbk(), "# 这一行是用GBK写的注释，编码和下面不同\n") + ProseLines(300),
+       "line 1 reads as code-page text, line 2 reads as UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", c.file);
+    for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                        RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportGbk}}) {
+      EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+                "Cannot read file \"" + (dir / "f") + "\": it holds text in two encodings: " + c.said +
+                    "; converted or replaced as one, the other would come out wrong: split it, or use "
+                    "--unmarked-codepage to take it all as code-page text");
+      EXPECT_EQ(*ReadFile(dir / "f"), c.file);
+      EXPECT_FALSE(Exists(dir / "f.bak"));
+    }
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+    RunSettings asCodePage{"", "", ExportFormat::ExportGbk};
+    asCodePage.unmarked = UnmarkedFiles::CodePage;
+    EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+  }
+}
+// A big file is read in pieces, and converted on several threads: the UTF-8
+// far behind its start is found all the same.
+TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedOnOneThreadAndOnSeveral) {
+  const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
+  std::string file;
+  std::size_t lines = 0;
+  while (file.size() < (std::size_t{6} << 20)) {
+    file += gbkLines;
+    lines += 20;
+  }
+  file += "# 这是UTF-8注释\n" + gbkLines;
+  TempDir dir;
+  WriteFile(dir / "f", file);
+  const std::vector<std::string> paths = {dir / "f"};
+  for (const unsigned jobs : {1u, 2u}) {
+    SCOPED_TRACE(jobs);
+    try {
+      ConvertAll(Gbk(), paths, RunSettings{"", "", ExportFormat::ExportUtf8}, [](std::size_t) {}, SystemCalls::Real(),
+                 jobs);
+      ADD_FAILURE() << "converted";
+    } catch (const Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("line 1 reads as code-page text, line " + std::to_string(lines + 1) +
+                                           " reads as UTF-8"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(*ReadFile(dir / "f"), file);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+}
+
+// Bytes lost at the top of a long UTF-8 file made it GBK, read on its first
+// bad bytes alone. Weighed on the whole file it is damaged UTF-8 as much as
+// it is code-page text: a run that converts it names both readings.
+TEST(ConvertAll, Utf8DamagedAtItsTopIsRefusedNamingBothReadings) {
+  const std::string text = ProseLines(300);
+  std::string damaged;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = static_cast<unsigned char>(text[i]) >= 0xE0 ? 3 : 1;
+    // Every third character of the first two lines loses its last byte.
+    const bool lose = length == 3 && i < 120 && characters++ % 3 == 0;
+    damaged += text.substr(i, lose ? length - 1 : length);
+    i += length;
+  }
+  TempDir dir;
+  WriteFile(dir / "f", damaged);
+  for (const RunSettings& settings : {RunSettings{"", "", ExportFormat::ExportUtf8}, RunSettings{"", "", ExportFormat::ExportGbk},
+                                      RunSettings{Hex("D6 D0"), "X", ExportFormat::ExportUtf8}}) {
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot read file \"" + (dir / "f") +
+                  "\": it reads as UTF-8 damaged at 13 places, the first: bytes E7 AC at line 1, column 1 are no UTF-8 "
+                  "character, or as code-page text: mend it, or use --unmarked-codepage to take it as code-page text");
+    EXPECT_EQ(*ReadFile(dir / "f"), damaged);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
 }
 
 TEST(ConvertAll, EmptySearchStillBacksUpAndRewrites) {
