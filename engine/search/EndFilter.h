@@ -27,10 +27,12 @@ struct EndFilter {
   std::uint32_t mask = 0;  // of the bit numbers
   std::size_t length = 4;  // bytes hashed, 1 to 4
 
+  // 1 where the bytes in front of `end` pass, else 0: a number, so that
+  // several places are tested with one branch (a | b | c).
   template <std::size_t kLength>
-  bool Passes(const unsigned char* end) const {
+  unsigned Passes(const unsigned char* end) const {
     const std::uint32_t bit = EndFilterBit<kLength>(end, mask);
-    return (bits[bit / 64] >> (bit % 64) & 1) != 0;
+    return static_cast<unsigned>(bits[bit / 64] >> (bit % 64) & 1);
   }
 };
 
