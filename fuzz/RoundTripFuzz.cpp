@@ -1,8 +1,9 @@
 // Text made only of the code page's characters comes back unchanged from
 // UTF-8: Utf8TextToAnsi(AnsiTextToUtf8(x)) == x; and converting it in its own
 // room gives the same UTF-8 as converting it into a new text. Raw bytes, with
-// whatever is no character in them, convert exactly as ICU decodes them, or
-// are refused exactly where ICU finds something that is no character.
+// whatever is no character in them, convert exactly as the reference decodes
+// them (ICU, with what the program refuses under 936 refused), or are refused
+// exactly where it finds something that is no character.
 
 #include <unicode/ucnv.h>
 
@@ -16,6 +17,8 @@
 #include "Utf8Form.h"
 #include "CodePages.h"
 #include "FuzzInput.h"
+#include "PrivateUsePairs.h"
+#include "ReferenceConverter.h"
 
 namespace {
 
@@ -36,25 +39,27 @@ std::vector<std::string> Characters(const char* converter, bool doubleByte) {
   for (int b = 0; b < 256; ++b) consider(std::string(1, static_cast<char>(b)));
   if (doubleByte) {
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
-      for (int trail = 0x40; trail <= 0xFE; ++trail) consider({static_cast<char>(lead), static_cast<char>(trail)});
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        // The codes GB18030 reads as characters of their own are refused
+        // under 936 rather than read as private-use characters.
+        if (quennow::FindPrivateUsePair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+        consider({static_cast<char>(lead), static_cast<char>(trail)});
+      }
     }
   }
   return characters;
 }
 
-// ICU's decoding as UTF-8 by this program's table, or nothing where ICU
-// finds bytes that are no character.
-std::optional<std::string> IcuDecodeToUtf8(const char* converter, const std::string& bytes) {
-  UErrorCode error = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, void (*)(UConverter*)> c(ucnv_open(converter, &error), ucnv_close);
-  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-  std::u16string units(bytes.size() + 4, u'\0');
-  const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                                  bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  if (U_FAILURE(error)) return std::nullopt;
+// The reference decoding (ICU's, with the codes GB18030 gives characters of
+// their own refused under 936, as the program refuses them) as UTF-8 by this
+// program's table, or nothing where the reference finds bytes that are no
+// character.
+std::optional<std::string> ReferenceDecodeToUtf8(const quennow::AnsiCodePage& page, const std::string& bytes) {
+  const std::optional<std::u16string> units = quennow::testing::ReferenceDecode(page, bytes);
+  if (!units) return std::nullopt;
   std::string out;
   char form[3];
-  for (int32_t i = 0; i < n; ++i) out.append(form, static_cast<std::size_t>(quennow::EncodeUnitUtf8(units[i], form)));
+  for (const char16_t unit : *units) out.append(form, static_cast<std::size_t>(quennow::EncodeUnitUtf8(unit, form)));
   return out;
 }
 
@@ -90,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   withRoom.assign(text);
   if (AnsiTextToUtf8(page, std::move(withRoom)) != utf8) fuzz::Mismatch();
 
-  const std::optional<std::string> expected = IcuDecodeToUtf8(page.ConverterName().c_str(), raw);
+  const std::optional<std::string> expected = ReferenceDecodeToUtf8(page, raw);
   if (Decode(page, raw) != expected) fuzz::Mismatch();
   ByteText rawWithRoom;
   rawWithRoom.reserve(Utf8Room(raw.size()));
