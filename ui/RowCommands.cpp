@@ -77,6 +77,16 @@ void OpenSelectedRowFolder(const FileListControl& list, FolderOpener& opener) {
   if (!rows.empty()) opener.ShowInFolder(list.Rows().Path(rows.front()));
 }
 
+void ChooseRowMenuItem(RowMenuItem item, bool running, FileListControl& list, UserDialogs& dialogs,
+                       SystemCalls& sys, FolderOpener& opener) {
+  if (!RowMenuEnabled(list, running)[static_cast<std::size_t>(item)]) return;
+  switch (item) {
+    case RowMenuItem::MenuRestore: RestoreSelectedRows(list, dialogs, sys); break;
+    case RowMenuItem::MenuOpenFolder: OpenSelectedRowFolder(list, opener); break;
+    case RowMenuItem::MenuRemove: RemoveSelectedRows(list); break;
+  }
+}
+
 void RemoveSelectedRows(FileListControl& list) {
   const std::vector<std::size_t> rows = list.SelectedPositions();
   if (rows.empty()) return;

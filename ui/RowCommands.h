@@ -53,6 +53,11 @@ void OpenSelectedRowFolder(const FileListControl& list, FolderOpener& opener);
 // did; none when the list is now empty). Nothing without a selected row.
 void RemoveSelectedRows(FileListControl& list);
 
+// A menu entry chosen: what it does, unless it is no longer enabled (chosen
+// from a menu opened before a run began: the run's rows stay as they are).
+void ChooseRowMenuItem(RowMenuItem item, bool running, FileListControl& list, UserDialogs& dialogs,
+                       SystemCalls& sys, FolderOpener& opener);
+
 // The box after 还原: "已还原 N 个文件", or the problems one a line, then
 // that count when any file was restored.
 std::string RestoreReport(std::size_t restored, const std::vector<std::string>& problems);

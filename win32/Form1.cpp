@@ -368,13 +368,7 @@ void TForm1::m_listContextMenu(int x, int y) {
 }
 
 void TForm1::m_listMenuChosen(RowMenuItem item) {
-  // The rows and files of a run stay as they are until it ends.
-  if (!RowMenuEnabled(*this, run_.Running())[static_cast<std::size_t>(item)]) return;
-  switch (item) {
-    case RowMenuItem::MenuRestore: RestoreSelectedRows(*this, dialogs_, sys_); break;
-    case RowMenuItem::MenuOpenFolder: OpenSelectedRowFolder(*this, folders_); break;
-    case RowMenuItem::MenuRemove: RemoveSelectedRows(*this); break;
-  }
+  ChooseRowMenuItem(item, run_.Running(), *this, dialogs_, sys_, folders_);
 }
 
 void TForm1::SelectPosition(int position) {

@@ -285,13 +285,7 @@ void TForm1::m_listMenuPopup(QPoint globalPosition) {
 }
 
 void TForm1::m_listMenuChosen(RowMenuItem item) {
-  // Chosen from a menu opened before a run began: the run's rows stay.
-  if (!RowMenuEnabled(*this, run_.Running())[static_cast<std::size_t>(item)]) return;
-  switch (item) {
-    case RowMenuItem::MenuRestore: RestoreSelectedRows(*this, dialogs_, sys_); break;
-    case RowMenuItem::MenuOpenFolder: OpenSelectedRowFolder(*this, folders_); break;
-    case RowMenuItem::MenuRemove: RemoveSelectedRows(*this); break;
-  }
+  ChooseRowMenuItem(item, run_.Running(), *this, dialogs_, sys_, folders_);
 }
 
 void TForm1::m_listDeleteKey() {

@@ -128,9 +128,9 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   return encoding;
 }
 
-// The line (from 1) of the byte at `offset` of the file's text.
-std::size_t LineAt(std::size_t offset, const FileSite& site, const OpenedTextFile& file, RunBuffers& buffers,
-                   SystemCalls& sys) {
+// The line and column of the byte at `offset` of the file's text.
+TextPosition PositionAt(std::size_t offset, const FileSite& site, const OpenedTextFile& file, RunBuffers& buffers,
+                        SystemCalls& sys) {
   TextPosition at;
   std::size_t seen = 0;
   ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
@@ -139,7 +139,13 @@ std::size_t LineAt(std::size_t offset, const FileSite& site, const OpenedTextFil
     seen += take;
     return seen < offset;
   });
-  return at.line;
+  return at;
+}
+
+// The line (from 1) of the byte at `offset` of the file's text.
+std::size_t LineAt(std::size_t offset, const FileSite& site, const OpenedTextFile& file, RunBuffers& buffers,
+                   SystemCalls& sys) {
+  return PositionAt(offset, site, file, buffers, sys).line;
 }
 
 // A file taken for code-page text that holds UTF-8 too (`utf8At`, where
@@ -159,16 +165,9 @@ std::size_t LineAt(std::size_t offset, const FileSite& site, const OpenedTextFil
   // A byte lost, added or changed leaves a few bad bytes at its place.
   constexpr std::size_t kDamageBytes = 4;
   if ((whole.Damaged() || whole.Ambiguous()) && whole.LongestPlace() <= kDamageBytes) {
-    const std::size_t damage = whole.FirstDamage();
-    TextPosition at;
-    std::size_t seen = 0;
-    ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
-      const std::size_t take = std::min(n, damage - seen);
-      at = AdvanceUtf8(at, s, take);
-      seen += take;
-      return seen < damage;
-    });
-    throw Failure(DamagedUtf8Text(site.Path(), whole.DamagedBytes(), at, whole.DamagedPlaces(), sys, true));
+    throw Failure(DamagedUtf8Text(site.Path(), whole.DamagedBytes(),
+                                  PositionAt(whole.FirstDamage(), site, file, buffers, sys), whole.DamagedPlaces(),
+                                  sys, true));
   }
   throw Failure(TwoEncodingsText(site.Path(), LineAt(whole.FirstDamage(), site, file, buffers, sys),
                                  LineAt(utf8At, site, file, buffers, sys), sys));
