@@ -4,14 +4,15 @@
 // write beside, rename). Each names in its comment what it is there to check.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
 
 #include "AnsiConversion.h"
-#include "BackupNames.h"
 #include "ConvertAll.h"
 #include "Corpus.h"
 #include "StreamedReplacement.h"
@@ -117,24 +118,34 @@ void BM_RunFirstPassUtf8Chinese(benchmark::State& state) {
   ReportBytes(state, text.size());
 }
 
-// A file in a temporary folder, removed with its backup at the end.
+// A file in a folder of its own, removed with every backup the runs made at
+// the end (a run over a changed file whose ".bak" exists keeps the older
+// backup and numbers the new one, so one run per iteration adds a file).
 class BenchFile {
  public:
   explicit BenchFile(const std::string& content)
-      : path_((std::filesystem::temp_directory_path() / "quennow-run-bench.txt").string()), content_(content) {
+      : folder_(std::filesystem::temp_directory_path() / ("quennow-run-bench-" + std::to_string(getpid()))),
+        path_((folder_ / "bench.txt").string()),
+        content_(content) {
+    std::filesystem::create_directories(folder_);
     Reset();
   }
   ~BenchFile() {
-    std::remove(path_.c_str());
-    std::remove(BackupNameOf(path_).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
+  BenchFile(const BenchFile&) = delete;
+  BenchFile& operator=(const BenchFile&) = delete;
+  // The content as it was at the start, and no backups.
   void Reset() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(entry.path());
     std::ofstream(path_, std::ios::binary | std::ios::trunc)
         .write(content_.data(), static_cast<std::streamsize>(content_.size()));
   }
   const std::string& Path() const { return path_; }
 
  private:
+  std::filesystem::path folder_;
   std::string path_;
   std::string content_;
 };

@@ -18,6 +18,7 @@
 #include "FaultySystemCalls.h"
 #include "CodePages.h"
 #include "ExpectFailure.h"
+#include "SparseFile.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -206,10 +207,9 @@ TEST(TextFile, SpecialFilesFailTheOpenAndNeverBlock) {
 
 TEST(TextFile, FilesOf2GiBAreRefusedBeforeAnyAllocation) {
   TempDir dir;
-  for (const off_t size : {off_t{0x80000000LL}, off_t{0x100000000LL}}) {
+  for (const std::int64_t size : {std::int64_t{0x80000000LL}, std::int64_t{0x100000000LL}}) {
     const std::string path = dir / "big";
-    WriteFile(path, "");
-    std::filesystem::resize_file(testing::PathOf(path), static_cast<std::uintmax_t>(size));  // sparse: no disk space
+    ASSERT_NO_FATAL_FAILURE(testing::MakeSparseFile(path, size));
     ExpectFailure([&] { ReadTextFile(path); },
                   "Cannot read file \"" + path + "\". Files of 2 GiB or more are not supported");
   }
