@@ -73,12 +73,12 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
     t.firstLead = static_cast<std::uint8_t>(first);
     t.lastLead = static_cast<std::uint8_t>(first + leads - 1);
   }
-  t.pairs = std::make_unique<DecodeStep[]>(static_cast<std::size_t>(leads) * 256u);
+  t.pairs = LookupTable<DecodeStep>::Owned(static_cast<std::size_t>(leads) * 256u);
   for (int b = 0; b < 256; ++b) {
     if (!t.leadBytes.Contains(static_cast<unsigned char>(b))) continue;
     for (int second = 0; second < 256; ++second) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
-      DecodeStep& step = t.pairs[t.leadIndex[b] * 256u + second];
+      DecodeStep& step = t.pairs.Writable(t.leadIndex[b] * 256u + second);
       const auto trail = static_cast<unsigned char>(second);
       const PrivateUsePair* special = FindPrivateUsePair(static_cast<unsigned char>(b), trail);
       if (t.leadBytes.FourByteForms() && IsFourByteDigit(trail)) {
@@ -106,11 +106,11 @@ void BuildDecoding(CodePageConverter& c, CodePageTables& t) {
 // each on its own.
 void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
   if (!t.leadBytes.FourByteForms()) return;
-  t.fourBytes = std::make_unique<DecodeStep[]>(kFourByteBmpCount);
+  t.fourBytes = LookupTable<DecodeStep>::Owned(kFourByteBmpCount);
   for (std::uint32_t number = 0; number < kFourByteBmpCount; ++number) {
     char form[4];
     FourByteFormOf(number, form);
-    DecodeStep& step = t.fourBytes[number];
+    DecodeStep& step = t.fourBytes.Writable(number);
     step = StepOf(c.DecodeFirst(form, 4));
     // Bytes the converter does not take whole are no character here: the
     // walk steps over four bytes or stops.
@@ -119,17 +119,17 @@ void BuildFourByteDecoding(CodePageConverter& c, CodePageTables& t) {
   // The forms the 2005 table gave the characters that now have two bytes
   // still read as those characters.
   for (const PrivateUsePair& p : PrivateUsePairs()) {
-    if (p.fourByteForm != 0) t.fourBytes[p.fourByteForm] = StepOfCharacter(p.character, 4);
+    if (p.fourByteForm != 0) t.fourBytes.Writable(p.fourByteForm) = StepOfCharacter(p.character, 4);
   }
 }
 
 void BuildEncoding(CodePageConverter& c, CodePageTables& t) {
-  t.encode = std::make_unique<EncodeStep[]>(0x10000);
+  t.encode = LookupTable<EncodeStep>::Owned(0x10000);
   std::string bytes;
   for (unsigned u = 0; u < 0x10000; ++u) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;  // only convertible in context
     const char16_t unit = static_cast<char16_t>(u);
-    EncodeStep& step = t.encode[u];
+    EncodeStep& step = t.encode.Writable(u);
     const bool exact = c.EncodeExactly(std::u16string_view(&unit, 1), bytes);
     const auto* form = reinterpret_cast<const unsigned char*>(bytes.data());
     if (exact && bytes.size() <= 2) {
@@ -153,8 +153,8 @@ void BuildEncoding(CodePageConverter& c, CodePageTables& t) {
   // private-use units the 2005 table gave those bytes are written the same.
   if (t.leadBytes.FourByteForms()) {
     for (const PrivateUsePair& p : PrivateUsePairs()) {
-      if (p.character < 0x10000) t.encode[p.character] = PairStep(p);
-      if (p.moved) t.encode[p.privateUse] = PairStep(p);
+      if (p.character < 0x10000) t.encode.Writable(p.character) = PairStep(p);
+      if (p.moved) t.encode.Writable(p.privateUse) = PairStep(p);
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "ByteText.h"
 #include "CodePageConverter.h"
 #include "FourByteForm.h"
+#include "LookupTable.h"
 
 namespace quennow {
 
@@ -136,12 +137,12 @@ struct CodePageTables {
   bool leadsInOneRange = false;
   std::uint8_t firstLead = 0;
   std::uint8_t lastLead = 0;
-  std::unique_ptr<DecodeStep[]> pairs;
+  LookupTable<DecodeStep> pairs;
   // GB18030: the decoding of the four-byte forms numbered below
   // kFourByteBmpCount (consumed is 4); empty on other pages.
-  std::unique_ptr<DecodeStep[]> fourBytes;
+  LookupTable<DecodeStep> fourBytes;
   // For every unit; surrogate halves have length 0 (a pair goes to EncodeExactly).
-  std::unique_ptr<EncodeStep[]> encode;
+  LookupTable<EncodeStep> encode;
 };
 
 class AnsiCodePage {

@@ -23,6 +23,15 @@ class Reader {
     return true;
   }
   bool TakeNumber(std::uint32_t& n) { return Take(&n, sizeof n); }
+  // `count` entries read where they are, or null past the end.
+  template <typename Entry>
+  const Entry* View(std::size_t count) {
+    const std::size_t size = count * sizeof(Entry);
+    if (image_.size() - at_ < size) return nullptr;
+    const auto* entries = reinterpret_cast<const Entry*>(image_.data() + at_);
+    at_ += size;
+    return entries;
+  }
   bool Done() const { return at_ == image_.size(); }
 
  private:
@@ -88,20 +97,20 @@ bool LoadTableImage(std::string_view image, CodePageTables& t) {
   loaded.leadsInOneRange = flags[2] != 0;
   loaded.firstLead = flags[3];
   loaded.lastLead = flags[4];
-  loaded.pairs = std::make_unique_for_overwrite<DecodeStep[]>(leadCount * 256u);
-  loaded.encode = std::make_unique_for_overwrite<EncodeStep[]>(kEncodeUnits);
   std::uint32_t fourBytes = 0;
   if (!in.Take(loaded.single.data(), sizeof loaded.single) || !in.Take(loaded.leadAtEnd.data(), sizeof loaded.leadAtEnd) ||
-      !in.Take(loaded.leadIndex.data(), sizeof loaded.leadIndex) ||
-      !in.Take(loaded.pairs.get(), leadCount * 256u * sizeof(DecodeStep)) || !in.TakeNumber(fourBytes)) {
+      !in.Take(loaded.leadIndex.data(), sizeof loaded.leadIndex)) {
     return false;
   }
+  loaded.pairs = LookupTable<DecodeStep>::Viewing(in.View<DecodeStep>(leadCount * 256u));
+  if (!loaded.pairs || !in.TakeNumber(fourBytes)) return false;
   if (fourBytes != 0) {
     if (fourBytes != kFourByteBmpCount) return false;
-    loaded.fourBytes = std::make_unique_for_overwrite<DecodeStep[]>(kFourByteBmpCount);
-    if (!in.Take(loaded.fourBytes.get(), kFourByteBmpCount * sizeof(DecodeStep))) return false;
+    loaded.fourBytes = LookupTable<DecodeStep>::Viewing(in.View<DecodeStep>(kFourByteBmpCount));
+    if (!loaded.fourBytes) return false;
   }
-  if (!in.Take(loaded.encode.get(), kEncodeUnits * sizeof(EncodeStep)) || !in.Done()) return false;
+  loaded.encode = LookupTable<EncodeStep>::Viewing(in.View<EncodeStep>(kEncodeUnits));
+  if (!loaded.encode || !in.Done()) return false;
   t = std::move(loaded);
   return true;
 }

@@ -16,7 +16,8 @@ namespace quennow {
 std::string TableImageOf(const CodePageTables& t);
 
 // Fills `t` from an image of TableImageOf; false when `image` is none or
-// damaged (the page is then built from the converter).
+// damaged (the page is then built from the converter). The big tables are
+// read where they are in `image`, which must outlive `t`.
 bool LoadTableImage(std::string_view image, CodePageTables& t);
 
 // The image of the page built into the program, or empty: images of several
