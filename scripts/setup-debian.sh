@@ -15,7 +15,7 @@ test_packages="clang libclang-rt-14-dev
   appstream desktop-file-utils man-db
   util-linux locales libc-l10n git
   g++-mingw-w64-x86-64-posix googletest wine64 python3 nsis
-  manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev"
+  manpages-zh fortunes-zh gettext libpython3.11-testsuite golang-golang-x-text-dev python3-jieba"
 case ${1:-all} in
   run) packages=$run_packages ;;
   all) packages="$run_packages $test_packages" ;;

@@ -92,6 +92,208 @@ void PrintBig5Figures(const char* what, const std::filesystem::path& dir, const 
               lines, linesAsBig5);
 }
 
+// The NUL-separated texts of a file of the corpus; none where it is missing.
+std::vector<std::string> TextsOfFile(const std::filesystem::path& path) {
+  std::vector<std::string> texts;
+  const std::string all = ReadWholeFile(path);
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (end > start) texts.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return texts;
+}
+
+std::size_t CharactersBeyondAscii(const std::string& text) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += static_cast<unsigned char>(c) >= 0xC0;
+  return characters;
+}
+
+bool ReadAsUtf8(const quennow::AnsiCodePage& page, const std::string& text) {
+  return EncodingOf(page, quennow::MarkKind::MarkNone, text, quennow::UnmarkedFiles::Detect) ==
+         quennow::TextEncoding::Utf8;
+}
+
+double Percent(std::size_t part, std::size_t whole) {
+  return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// Chinese words written alone in GBK, as a file holds them: the word alone,
+// a line, a comment of ASCII source, a quoted string; per count of
+// characters beyond ASCII, how many are read as UTF-8.
+void PrintWordFigures(const quennow::AnsiCodePage& page, const char* what, const std::vector<std::string>& words) {
+  struct Kind {
+    const char* name;
+    std::string (*make)(const std::string&);
+  };
+  const Kind kinds[] = {
+      {"word alone", [](const std::string& w) { return w; }},
+      {"word and LF", [](const std::string& w) { return w + "\n"; }},
+      {"# comment", [](const std::string& w) { return "x = 1\n# " + w + "\nprint(x)\n"; }},
+      {"// comment", [](const std::string& w) { return "int n = 0; // " + w + "\nreturn n;\n"; }},
+      {"quoted", [](const std::string& w) { return "s = \"" + w + "\"\n"; }},
+  };
+  constexpr std::size_t kKinds = std::size(kinds);
+  std::size_t texts[3] = {}, misread[kKinds][3] = {};
+  std::vector<std::string> shown;
+  for (const std::string& word : words) {
+    std::string gbk;
+    try {
+      gbk = quennow::Utf8TextToAnsi(page, word);
+    } catch (const quennow::ConversionRefused&) {
+      continue;  // a character GBK lacks
+    }
+    const std::size_t characters = CharactersBeyondAscii(word);
+    if (characters == 0) continue;
+    const std::size_t bucket = characters == 1 ? 0 : characters <= 4 ? 1 : 2;
+    ++texts[bucket];
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      const bool wrong = ReadAsUtf8(page, kinds[k].make(gbk));
+      misread[k][bucket] += wrong;
+      if (wrong && k == 0) shown.push_back(word);
+    }
+  }
+  std::printf("%s: GBK words read as UTF-8, by characters beyond ASCII (%zu, %zu, %zu words)\n", what, texts[0],
+              texts[1], texts[2]);
+  std::printf("  %-12s %16s %16s %16s\n", "kind", "1", "2-4", "5+");
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    std::printf("  %-12s", kinds[k].name);
+    for (std::size_t b = 0; b < 3; ++b) std::printf("  %5zu (%6.3f%%)", misread[k][b], Percent(misread[k][b], texts[b]));
+    std::printf("\n");
+  }
+  if (std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) {
+    for (const std::string& word : shown) std::printf("  GBK word read as UTF-8: %s\n", word.c_str());
+  }
+}
+
+// UTF-8 texts of other languages (accented Latin, Cyrillic, Greek, ...): how
+// many are read as code-page text, by characters beyond ASCII.
+void PrintUtf8Figures(const quennow::AnsiCodePage& page, const char* what, const std::vector<std::string>& texts) {
+  const char* names[] = {"1", "2-4", "5-8", "9+"};
+  std::size_t count[4] = {}, misread[4] = {};
+  for (const std::string& text : texts) {
+    const std::size_t characters = CharactersBeyondAscii(text);
+    if (characters == 0) continue;
+    const std::size_t bucket = characters == 1 ? 0 : characters <= 4 ? 1 : characters <= 8 ? 2 : 3;
+    ++count[bucket];
+    const bool wrong = !ReadAsUtf8(page, text);
+    misread[bucket] += wrong;
+    if (wrong && std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) std::printf("  UTF-8 read as GBK: %s\n", text.c_str());
+  }
+  std::printf("%s: UTF-8 texts read as GBK:", what);
+  for (std::size_t b = 0; b < 4; ++b) {
+    std::printf("  %s: %zu of %zu (%.3f%%)", names[b], misread[b], count[b], Percent(misread[b], count[b]));
+  }
+  std::printf("\n");
+}
+
+// English (UTF-8): how many texts are read as code-page text, of those
+// whose characters beyond ASCII are all typesetting signs (U+2000..U+22FF:
+// E2 80..8B) and of those with other characters too (names of places:
+// Bắc Ninh).
+void PrintEnglishFigures(const quennow::AnsiCodePage& page, const char* what, const std::vector<std::string>& texts) {
+  std::size_t english[2] = {}, englishMisread[2] = {};
+  for (const std::string& text : texts) {
+    bool signsOnly = true;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0xC0) continue;
+      ++characters;
+      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      signsOnly = signsOnly && b == 0xE2 && next >= 0x80 && next <= 0x8B;
+    }
+    if (characters == 0) continue;
+    const std::size_t bucket = signsOnly ? 0 : 1;
+    ++english[bucket];
+    const bool misread = !ReadAsUtf8(page, text);
+    englishMisread[bucket] += misread;
+    if (misread && std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) std::printf("English read as GBK: %s\n", text.c_str());
+  }
+  std::printf("%s: with typesetting signs only: %zu, %zu read as GBK; with other letters: %zu, %zu read as GBK\n", what,
+              english[0], englishMisread[0], english[1], englishMisread[1]);
+}
+
+// UTF-8 as UTF-16 without a mark, in either byte order.
+std::string Utf16Of(const std::string& utf8, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](std::uint32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::uint32_t c = length == 1 ? b : length == 2 ? b & 0x1Fu : length == 3 ? b & 0x0Fu : b & 0x07u;
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+    i += length;
+  }
+  return out;
+}
+
+// Whole files of one part of the corpus: read as what they are, damaged
+// copies refused, a UTF-8 line in a GBK file found, UTF-16 copies told.
+void PrintFileFigures(const quennow::AnsiCodePage& page, const char* what, const std::vector<std::string>& utf8,
+                      const std::vector<std::string>& gbk) {
+  const quennow::testing::FileFigures f = quennow::testing::MeasureFiles(page, utf8, gbk);
+  std::size_t utf16[2] = {};
+  for (const std::string& text : utf8) {
+    for (const bool big : {false, true}) {
+      quennow::UnmarkedTextCheck check;
+      const std::string units = Utf16Of(text, big);
+      check.Feed(units.data(), units.size());
+      utf16[big] += check.Utf16WithoutMark() == (big ? quennow::UnmarkedTextCheck::Utf16Order::BigEndian
+                                                      : quennow::UnmarkedTextCheck::Utf16Order::LittleEndian);
+    }
+  }
+  // Files GBK cannot hold, written in GB18030 and read under 936: refused
+  // (with the hint to 54936), or read as they are; never into other text.
+  const quennow::AnsiCodePage gb18030 = quennow::AnsiCodePage::Open(54936);
+  std::size_t gbFiles = 0, gbRefused = 0, gbSame = 0;
+  for (const std::string& text : utf8) {
+    try {
+      (void)quennow::Utf8TextToAnsi(page, text);
+      continue;
+    } catch (const quennow::ConversionRefused&) {
+    }
+    std::string bytes;
+    try {
+      bytes = quennow::Utf8TextToAnsi(gb18030, text);
+    } catch (const quennow::ConversionRefused&) {
+      continue;
+    }
+    ++gbFiles;
+    try {
+      gbSame += quennow::AnsiTextToUtf8(page, bytes) == text;
+    } catch (const quennow::ConversionRefused&) {
+      ++gbRefused;
+    }
+  }
+  std::printf("%s:\n", what);
+  std::printf("  %zu UTF-8 files, %zu read as UTF-8; %zu GBK files, %zu read as GBK\n", f.utf8Files, f.utf8Read,
+              f.gbkFiles, f.gbkRead);
+  std::printf("  UTF-16 copies without a mark told: little-endian %zu of %zu, big-endian %zu of %zu\n", utf16[0],
+              f.utf8Files, utf16[1], f.utf8Files);
+  std::printf("  %zu UTF-8 files with a byte lost or added, %zu refused as damaged UTF-8, %zu of the others refused "
+              "by a conversion (UTF-8 found in them)\n",
+              f.damagedFiles, f.damagedFound, f.damagedRunFound);
+  std::printf("  %zu files GBK cannot hold, in GB18030 and converted under 936: %zu refused, %zu read as they are, %zu "
+              "into other text\n",
+              gbFiles, gbRefused, gbSame, gbFiles - gbRefused - gbSame);
+  std::printf("  %zu GBK files found to hold UTF-8; with one UTF-8 line in their middle, found: %zu of %zu (4 "
+              "characters beyond ASCII or more), %zu of %zu (1-3)\n",
+              f.gbkUtf8Run, f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,40 +382,33 @@ int main(int argc, char** argv) {
   for (const DamageBucket& b : damage) {
     std::printf("  %-6s  %13zu  %6zu            %9zu  %6zu\n", b.name, b.damaged, b.damagedRefused, b.gbk, b.gbkRefused);
   }
-  // English: the originals of the catalogues' messages.
-  std::size_t english[2] = {}, englishMisread[2] = {};
-  const std::string englishAll = ReadWholeFile(dir / "english.txt");
-  for (std::size_t start = 0; start < englishAll.size();) {
-    std::size_t end = englishAll.find('\0', start);
-    if (end == std::string::npos) end = englishAll.size();
-    const std::string text = englishAll.substr(start, end - start);
-    start = end + 1;
-    // Typesetting signs only (U+2000..U+22FF: E2 80..8B), or other
-    // characters too (names of places: Bắc Ninh).
-    bool signsOnly = true;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0xC0) continue;
-      ++characters;
-      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-      signsOnly = signsOnly && b == 0xE2 && next >= 0x80 && next <= 0x8B;
-    }
-    if (characters == 0) continue;
-    const std::size_t bucket = signsOnly ? 0 : 1;
-    ++english[bucket];
-    const bool misread =
-        EncodingOf(page, quennow::MarkKind::MarkNone, text, quennow::UnmarkedFiles::Detect) != quennow::TextEncoding::Utf8;
-    englishMisread[bucket] += misread;
-    if (misread && std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) std::printf("English read as GBK: %s\n", text.c_str());
-  }
-  std::printf("English texts (UTF-8): with typesetting signs only: %zu, %zu read as GBK; with other letters: %zu, %zu read as GBK\n",
-              english[0], englishMisread[0], english[1], englishMisread[1]);
+  PrintEnglishFigures(page, "English texts (UTF-8), the catalogues' originals (chosen on)", TextsOfFile(dir / "english.txt"));
   std::printf("Big5 told from GBK (Big5Check):\n");
   PrintBig5Figures("Big5 catalogues (tuned on)", dir / "big5", "mo-");
   PrintBig5Figures("Big5 man pages (held out)", dir / "big5", "man-");
   PrintBig5Figures("GBK catalogues (tuned on)", dir / "gbk", "mo-");
   PrintBig5Figures("GBK man pages (held out)", dir / "gbk", "man-");
+  // The same measures on the part of the corpus the rules were chosen on,
+  // and on the part held out (bench/corpus/real-text-corpus.sh).
+  std::printf("\nBy part of the corpus:\n");
+  const auto chosenOn = [](const std::string& name) { return name.starts_with("mo-") || name.starts_with("fortune-"); };
+  const auto heldOut = [](const std::string& name) { return name.starts_with("man-"); };
+  std::vector<std::string> heldOutGbk = TextsIn(dir / "gbk", heldOut);
+  for (std::string& shipped : TextsIn(dir / "given", [](const std::string& name) {
+         return name.find("utf") == std::string::npos && (name.find("gbk") != std::string::npos || name == "gb2312.txt");
+       })) {
+    heldOutGbk.push_back(std::move(shipped));
+  }
+  PrintFileFigures(page, "Files chosen on (catalogues, fortunes)", TextsIn(dir / "utf8", chosenOn),
+                   TextsIn(dir / "gbk", chosenOn));
+  PrintFileFigures(page, "Files held out (man pages; GBK also the GBK files of CPython and Go)",
+                   TextsIn(dir / "utf8", heldOut), heldOutGbk);
+  PrintWordFigures(page, "Words chosen on (cut from the catalogues and fortunes)", TextsOfFile(dir / "words-tuned.txt"));
+  PrintWordFigures(page, "Words held out (Jieba's dictionary)", TextsOfFile(dir / "words-heldout.txt"));
+  PrintUtf8Figures(page, "Catalogues of fr de sv nl da fi ru el (chosen on)", TextsOfFile(dir / "european-tuned.txt"));
+  PrintUtf8Figures(page, "Catalogues of es pt it ca pl cs tr ro hu uk bg sr he ar be mk (held out)",
+                   TextsOfFile(dir / "european-heldout.txt"));
+  PrintEnglishFigures(page, "Lines of the copyright files (held out)", TextsOfFile(dir / "english-heldout.txt"));
   // The texts misread, for whoever tunes the table of ShortTextReading.cpp.
   if (std::getenv("QUENNOW_SHOW_MISREAD") != nullptr) {
     for (const std::string& text : misread) std::printf("%s\n", text.c_str());

@@ -56,7 +56,63 @@ Script ScriptOf(char32_t c) {
   return Script::Rare;
 }
 
+bool LetterOrDigit(int byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+bool LineEnd(int byte) { return byte == LoneWordWatch::kEdge || byte == '\n' || byte == '\r'; }
+
+// The signs and one-letter words that real UTF-8 text holds alone at a line
+// end: guillemets and NBSP (French quotes break there), © and ®, and the
+// words à, è, é (French, Italian, Portuguese) and ø (Danish "island").
+bool StandsAlone(char32_t c) {
+  switch (c) {
+    case 0x00A0: case 0x00A9: case 0x00AB: case 0x00AE: case 0x00BB:
+    case 0x00E0: case 0x00E8: case 0x00E9: case 0x00F8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A word alone: runs longer than two characters are as often words of
+// accented Latin (Turkish "ışığı") as GBK words, and the table judges them.
+constexpr std::size_t kLoneWordLength = 2;
+// Latin-1 and the Latin Extended blocks. Greek and Cyrillic words of one or
+// two letters stand alone in real text ("Да", "ні" alone in a message), so
+// those scripts are left to the table.
+constexpr char32_t kEndOfLatin = 0x0250;
+
 }  // namespace
+
+void LoneWordWatch::Start(int before) {
+  inRun_ = true;
+  before_ = before;
+  length_ = 0;
+  allStandAlone_ = true;
+  latin_ = true;
+}
+
+void LoneWordWatch::Add(char32_t character) {
+  ++length_;
+  allStandAlone_ = allStandAlone_ && StandsAlone(character);
+  latin_ = latin_ && character >= 0x80 && character < kEndOfLatin;
+}
+
+void LoneWordWatch::End(int after) {
+  inRun_ = false;
+  attached_ = attached_ || LetterOrDigit(before_) || LetterOrDigit(after);
+  const bool apartInFront = before_ == ' ' || before_ == '\t' || LineEnd(before_);
+  loneAtEnd_ = loneAtEnd_ || (apartInFront && LineEnd(after) && latin_ && length_ <= kLoneWordLength &&
+                           !allStandAlone_);
+}
+
+bool LoneWordWatch::Found() const {
+  if (!inRun_) return loneAtEnd_ && !attached_;
+  LoneWordWatch ended = *this;
+  ended.End(kEdge);
+  return ended.Found();
+}
 
 bool PlausibleTwoByteReading(const char32_t* characters, std::size_t count) {
   // Latin goes with any one other script (a Greek letter beside "°");

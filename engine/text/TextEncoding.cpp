@@ -68,11 +68,16 @@ void UnmarkedTextCheck::NoteDamage(const char* s, std::size_t at, std::size_t n,
 
 void UnmarkedTextCheck::NoteCharacters(const unsigned char* s, std::size_t i, std::size_t n) {
   // Only while the text is short: behind that, one look at the run.
+  if (nonAscii_ > kShortText) return;
+  // s[0..i) is ASCII: a run left open by the last piece ends at s[0].
+  if (lonely_.InRun() && i > 0) lonely_.End(s[0]);
   while (i < n && nonAscii_ <= kShortText) {
     if (s[i] < 0x80) {
+      if (lonely_.InRun()) lonely_.End(s[i]);
       ++i;
       continue;
     }
+    if (!lonely_.InRun()) lonely_.Start(i > 0 ? s[i - 1] : previous_);
     const std::size_t length = FormLength(s[i]);
     if (nonAscii_ == 0) {
       std::copy(s + i, s + i + length, firstForm_);
@@ -82,6 +87,7 @@ void UnmarkedTextCheck::NoteCharacters(const unsigned char* s, std::size_t i, st
     if (length == 2 && nonAscii_ < kShortText) {
       shortText_[nonAscii_] = static_cast<char32_t>(((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F));
     }
+    lonely_.Add(length == 2 ? static_cast<char32_t>(((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F)) : 0);
     onlyTwoByteForms_ = onlyTwoByteForms_ && length == 2;
     ++nonAscii_;
     i += length;
@@ -99,7 +105,10 @@ void UnmarkedTextCheck::CheckWhole(const char* s, std::size_t n, std::size_t off
   for (;;) {
     const Utf8Check check = CheckStrictUtf8(s + from, n - from);
     multiByte_ += check.multiByte;
-    if (check.wellFormed && from == 0 && places_ == 0) NoteCharacters(reinterpret_cast<const unsigned char*>(s), check.firstNonAscii, n);
+    if (check.wellFormed && from == 0 && places_ == 0) {
+      NoteCharacters(reinterpret_cast<const unsigned char*>(s), check.firstNonAscii, n);
+      if (n > 0) previous_ = static_cast<unsigned char>(s[n - 1]);
+    }
     if (check.wellFormed) return;
     std::size_t length = 0;
     NoteDamage(s, from + check.stop, n, offset, length);
@@ -236,7 +245,8 @@ TextEncoding UnmarkedTextCheck::Result(const AnsiCodePage& page) const {
     const char bytes[2] = {static_cast<char>(0xC0 | (shortText_[i] >> 6)), static_cast<char>(0x80 | (shortText_[i] & 0x3F))};
     if (!IsDoubleByteCharacter(page, bytes)) return TextEncoding::Utf8;
   }
-  return PlausibleTwoByteReading(shortText_, nonAscii_) ? TextEncoding::Utf8 : TextEncoding::CodePage;
+  return PlausibleTwoByteReading(shortText_, nonAscii_) && !lonely_.Found() ? TextEncoding::Utf8
+                                                                           : TextEncoding::CodePage;
 }
 
 std::optional<TextEncoding> EncodingOfMark(MarkKind mark, UnmarkedFiles unmarked) {

@@ -3,6 +3,7 @@
 
 #include "AnsiCodePage.h"
 #include "ByteText.h"
+#include "ShortTextReading.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,7 +23,8 @@ enum class UnmarkedFiles : std::uint8_t {
 // UTF-8 - except a short one (up to 8 characters beyond ASCII) whose
 // characters are all two-byte forms, each also a double-byte character of
 // the page: such a text reads both ways, and is UTF-8 only where its UTF-8
-// reading is plausible text (ShortTextReading.h).
+// reading is plausible text and no GBK word alone at a line end
+// (ShortTextReading.h).
 TextEncoding EncodingOf(const AnsiCodePage& page, MarkKind mark, const ByteText& text, UnmarkedFiles unmarked);
 
 // What EncodingOf decides from the mark and `unmarked` alone; nothing where
@@ -112,6 +114,10 @@ class UnmarkedTextCheck {
   static constexpr std::size_t kShortText = 8;
   char32_t shortText_[kShortText] = {};
   std::size_t nonAscii_ = 0;
+  // Where those characters stand, and the last byte of the text checked so
+  // far (in front of a character that starts the next piece).
+  LoneWordWatch lonely_;
+  int previous_ = LoneWordWatch::kEdge;
   bool onlyTwoByteForms_ = true;
   // The first character's bytes, and the byte behind it (awaited while the
   // next piece has not come), for a text whose only character beyond ASCII

@@ -85,6 +85,7 @@ struct FileFigures {
   std::size_t utf8Files = 0, utf8Read = 0;          // UTF-8 files, read as UTF-8
   std::size_t gbkFiles = 0, gbkRead = 0;            // GBK files, read as GBK (not damaged)
   std::size_t damagedFiles = 0, damagedFound = 0;   // UTF-8 with a byte lost or added, refused as damaged
+  std::size_t damagedRunFound = 0;                  // the others that a conversion refuses (Utf8RunCheck)
   std::size_t gbkUtf8Run = 0, longestGbkRun = 0;    // GBK files where Utf8RunCheck finds UTF-8; its longest run
   // GBK files with one UTF-8 line put in their middle, by how many
   // characters beyond ASCII the line holds (1-3, 4 and more), and how many
@@ -121,6 +122,7 @@ inline FileFigures MeasureFiles(const AnsiCodePage& page, const std::vector<std:
       if (check.DamagedPlaces() == 0) continue;
       ++f.damagedFiles;
       f.damagedFound += check.Damaged();
+      f.damagedRunFound += !check.Damaged() && RunCheckedWhole(damaged).Found();
     }
   }
   std::vector<std::string> utf8Lines;

@@ -117,6 +117,48 @@ UnmarkedTextCheck FedInPieces(const std::string& text, std::size_t size) {
   return check;
 }
 
+// GBK words of one or two characters whose bytes are also two-byte UTF-8,
+// standing alone in a file or in a comment of ASCII source; and UTF-8 texts
+// whose characters beyond ASCII stand alone as well, which must stay UTF-8.
+// Fed whole and in pieces of every size up to 5 bytes: a run of characters
+// and the bytes around it may fall in different pieces.
+TEST(UnmarkedTextCheck, WordsAloneAtALineEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TextEncoding expected;
+  };
+  const std::vector<Case> cases = {
+      {"GBK lu (dew) alone, a pilcrow in UTF-8", Hex("C2 B6"), TextEncoding::CodePage},
+      {"GBK lu and a line feed", Hex("C2 B6 0A"), TextEncoding::CodePage},
+      {"GBK mei (coal) and CR LF, u acute in UTF-8", Hex("C3 BA 0D 0A"), TextEncoding::CodePage},
+      {"GBK lu (surname) in a shell comment, a not sign", "x = 1\n# " + Hex("C2 AC") + "\nprint(x)\n",
+       TextEncoding::CodePage},
+      {"GBK nv (woman) in a C++ comment, U with a ring", "int n = 0; // " + Hex("C5 AE") + "\nreturn n;\n",
+       TextEncoding::CodePage},
+      {"GBK longlong in a comment, two inverted exclamation marks", "# " + Hex("C2 A1 C2 A1") + "\n",
+       TextEncoding::CodePage},
+      {"GBK lu (road) behind a tab at the end", "a\t" + Hex("C2 B7"), TextEncoding::CodePage},
+      {"GBK words in two comments", "# " + Hex("C2 BD") + "\nx = 1\n# " + Hex("C5 AE") + "\n",
+       TextEncoding::CodePage},
+      {"UTF-8 letter in a word at a line end", "Per\xC3\xBA\n", TextEncoding::Utf8},
+      {"UTF-8 degree sign behind a digit", "max 30\xC2\xB0\n", TextEncoding::Utf8},
+      {"UTF-8 French word a at a line end", "Bienvenue \xC3\xA0\n", TextEncoding::Utf8},
+      {"UTF-8 closing guillemet at a line end", "Suivant \xC2\xBB\n", TextEncoding::Utf8},
+      {"UTF-8 copyright sign alone", "\xC2\xA9", TextEncoding::Utf8},
+      {"UTF-8 Cyrillic word alone", "\xD0\x94\xD0\xB0", TextEncoding::Utf8},
+      {"UTF-8 sign alone beside a word in a letter", "\xC2\xB6 x \xC3\xA9t\xC3\xA9\n", TextEncoding::Utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodingOf(Gbk(), MarkKind::MarkNone, c.text, UnmarkedFiles::Detect), c.expected);
+    for (std::size_t size = 1; size <= 5; ++size) {
+      SCOPED_TRACE(size);
+      EXPECT_EQ(FedInPieces(c.text, size).Result(Gbk()), c.expected);
+    }
+  }
+}
+
 TEST(UnmarkedTextCheck, DamagedUtf8IsToldFromCodePageText) {
   struct Case {
     const char* name;
