@@ -13,18 +13,19 @@ namespace {
 
 constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
 // The first filter's window and stride for texts of `shortest` bytes and
-// more. Three bytes rather than four where that doubles the stride: the
-// windows looked at are the filter's cost, more than the few more that pass
-// (in Chinese text, GBK words of two characters: a window of three bytes
-// every two places). Two bytes are a character there, and let through too
-// many places.
+// more: four bytes where the stride is then more than one, else three where
+// that makes it two (in Chinese text, GBK words of two characters: a window
+// of three bytes every two places). The windows looked at are the filter's
+// cost, but a window must hold more than a character: in UTF-8 three bytes
+// are one, and a window of them every four places let more than half of
+// them through. Two bytes are a GBK character, the same.
 struct WindowShape {
   std::size_t width;
   std::size_t stride;
 };
 
 WindowShape WindowShapeFor(std::size_t shortest) {
-  const std::size_t width = shortest >= 3 + kMostWindowStride ? 4 : std::min<std::size_t>(shortest, 3);
+  const std::size_t width = shortest >= 5 ? 4 : std::min<std::size_t>(shortest, 3);
   return {width, std::min(shortest - width + 1, kMostWindowStride)};
 }
 
