@@ -224,7 +224,7 @@ TEST(ReplacementTable, RunsOfOneByteTakeTheLongestTextEachTime) {
 // The two ways the automaton notes where texts start agree, on random
 // bytes and random tables over them: from a few values, where the filter on
 // the texts' last bytes lets most places through, and from many, where it
-// passes long stretches (eight places a step where the processor can) and
+// passes long stretches (eight windows a step where the processor can) and
 // the texts are planted.
 TEST(ReplacementTable, NotesFromTheEndsAreTheAutomatonsNotes) {
   std::mt19937 random(5);
