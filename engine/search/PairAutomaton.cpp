@@ -1,6 +1,8 @@
 #include "PairAutomaton.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
 #include "EndFilter.h"
@@ -10,25 +12,48 @@ namespace quennow {
 namespace {
 
 constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
-// The filter has about a thousand bits for each text's last bytes, so that
-// about one place in a thousand gets through by chance, up to 2^20 bits
-// (128 KiB, which still sits in the second-level cache; with 2^16 bits a
-// table of 1,000 texts spent most of its time walking false leads).
-constexpr unsigned kFewestFilterBits = 12;
+// The first filter's window and stride for texts of `shortest` bytes and
+// more: four bytes where the stride is then more than one, else three where
+// that makes it two (in Chinese text, GBK words of two characters: a window
+// of three bytes every two places). The windows looked at are the filter's
+// cost, but a window must hold more than a character: in UTF-8 three bytes
+// are one, and a window of them every four places let more than half of
+// them through. Two bytes are a GBK character, the same.
+struct WindowShape {
+  std::size_t width;
+  std::size_t stride;
+};
 
-unsigned FilterBitsFor(std::size_t texts) {
-  unsigned bits = kFewestFilterBits;
-  while (bits < kMostEndFilterBits && (std::size_t{1} << bits) < texts * 1024) ++bits;
+WindowShape WindowShapeFor(std::size_t shortest) {
+  const std::size_t width = shortest >= 5 ? 4 : std::min<std::size_t>(shortest, 3);
+  return {width, std::min(shortest - width + 1, kMostWindowStride)};
+}
+
+// Words for a set of `entries` values: about four words each, so that few
+// places pass by chance, up to 2^most words.
+unsigned WordBitsFor(std::size_t entries, unsigned most) {
+  unsigned bits = 4;
+  while (bits < most && (std::size_t{1} << bits) < entries * 4) ++bits;
   return bits;
 }
 
-std::uint32_t FilterBitOf(const unsigned char* end, std::size_t length, std::uint32_t mask) {
-  switch (length) {
-    case 1: return EndFilterBit<1>(end, mask);
-    case 2: return EndFilterBit<2>(end, mask);
-    case 3: return EndFilterBit<3>(end, mask);
-    default: return EndFilterBit<4>(end, mask);
+// Both sets together stay in the first-level cache (16 KiB and 8 KiB).
+constexpr unsigned kMostWindowWordBits = 12;
+constexpr unsigned kMostEndWordBits = 11;
+
+// A set of 2^wordBits words with the bits of `value(text, j)` for each text
+// and j < count.
+template <typename Value>
+std::vector<std::uint32_t> FilterWords(const std::vector<ByteText>& texts, std::size_t count, std::uint32_t multiplier,
+                                       unsigned wordBits, Value value) {
+  std::vector<std::uint32_t> words(std::size_t{1} << wordBits, 0);
+  for (const ByteText& text : texts) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const FilterBits bits = FilterBitsOf(value(text, j), multiplier, wordBits);
+      words[bits.word] |= std::uint32_t{1} << bits.first | std::uint32_t{1} << bits.second;
+    }
   }
+  return words;
 }
 
 // Work allowed to the walks before the text passed has to pay for it.
@@ -78,16 +103,21 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
     ends[node] = static_cast<std::uint32_t>(i);
     length_.push_back(static_cast<std::uint32_t>(text.size()));
   }
-  filterLength_ = 4;
-  for (const ByteText& text : texts) filterLength_ = std::min(filterLength_, text.size());
-  const unsigned bits = FilterBitsFor(texts.size());
-  filterMask_ = (std::uint32_t{1} << bits) - 1;
-  filter_.assign((std::size_t{1} << bits) / 64, 0);
-  for (const ByteText& text : texts) {
-    const std::uint32_t bit =
-        FilterBitOf(reinterpret_cast<const unsigned char*>(text.data()) + text.size(), filterLength_, filterMask_);
-    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  }
+  shortest_ = texts.front().size();
+  for (const ByteText& text : texts) shortest_ = std::min(shortest_, text.size());
+  filterLength_ = std::min<std::size_t>(4, shortest_);
+  const auto bytesOf = [](const ByteText& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
+  filterWordBits_ = WordBitsFor(texts.size(), kMostEndWordBits);
+  filter_ = FilterWords(texts, 1, kEndHash, filterWordBits_, [&](const ByteText& text, std::size_t) {
+    return BytesBefore(bytesOf(text) + text.size(), filterLength_);
+  });
+  const WindowShape shape = WindowShapeFor(shortest_);
+  windowWidth_ = shape.width;
+  windowStride_ = shape.stride;
+  windowWordBits_ = WordBitsFor(texts.size() * windowStride_, kMostWindowWordBits);
+  windows_ = FilterWords(texts, windowStride_, kWindowHash, windowWordBits_, [&](const ByteText& text, std::size_t j) {
+    return BytesBefore(bytesOf(text) + text.size() - j, windowWidth_);
+  });
   const std::size_t nodes = ends.size();
   // Breadth-first: failures, full transitions, and the longest text at each node.
   std::vector<std::uint32_t> failure(nodes, 0);
@@ -142,46 +172,80 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
 
 bool PairAutomaton::NotesByEnds(const unsigned char* text, std::size_t from, std::size_t to, std::size_t end,
                                 std::vector<std::pair<std::size_t, std::uint32_t>>& notes) const {
-  switch (filterLength_) {
-    case 1: return NotesByEndsOf<1>(text, from, to, end, notes);
-    case 2: return NotesByEndsOf<2>(text, from, to, end, notes);
-    case 3: return NotesByEndsOf<3>(text, from, to, end, notes);
-    default: return NotesByEndsOf<4>(text, from, to, end, notes);
+  // The window is never wider than the bytes the second filter hashes.
+  switch (filterLength_ * 4 + windowWidth_) {
+    case 1 * 4 + 1: return NotesByEndsOf<1, 1>(text, from, to, end, notes);
+    case 2 * 4 + 1: return NotesByEndsOf<1, 2>(text, from, to, end, notes);
+    case 2 * 4 + 2: return NotesByEndsOf<2, 2>(text, from, to, end, notes);
+    case 3 * 4 + 1: return NotesByEndsOf<1, 3>(text, from, to, end, notes);
+    case 3 * 4 + 2: return NotesByEndsOf<2, 3>(text, from, to, end, notes);
+    case 3 * 4 + 3: return NotesByEndsOf<3, 3>(text, from, to, end, notes);
+    case 4 * 4 + 1: return NotesByEndsOf<1, 4>(text, from, to, end, notes);
+    case 4 * 4 + 2: return NotesByEndsOf<2, 4>(text, from, to, end, notes);
+    case 4 * 4 + 3: return NotesByEndsOf<3, 4>(text, from, to, end, notes);
+    default: return NotesByEndsOf<4, 4>(text, from, to, end, notes);
   }
 }
 
-template <std::size_t kLength>
+template <std::size_t kWidth, std::size_t kLength>
 bool PairAutomaton::NotesByEndsOf(const unsigned char* text, std::size_t from, std::size_t to, std::size_t end,
                                   std::vector<std::pair<std::size_t, std::uint32_t>>& notes) const {
   const std::size_t start = notes.size();
-  // A text starting at p in [from, to) ends in [from + kLength, to + longest - 1].
+  // A text starting at p in [from, to) ends in [from + shortest_, to + longest - 1].
   const std::size_t last = std::min(end, to + longest_ - 1);
+  const std::size_t stride = windowStride_;
   std::size_t work = 0;
-  const EndFilter filter{filter_.data(), filterMask_, kLength};
-  for (std::size_t e = from + kLength; e <= last; ++e) {
-    if (e >= 4) e = NextPassingEndAvx2(text, e, last, filter);
-    // Most ends fail the filter: four are tested for each branch taken, and
-    // the loads of the four are independent of each other.
-    while (e + 3 <= last && !(filter.Passes<kLength>(text + e) | filter.Passes<kLength>(text + e + 1) |
-                              filter.Passes<kLength>(text + e + 2) | filter.Passes<kLength>(text + e + 3))) {
-      e += 4;
-    }
-    if (e > last) break;
-    if (!filter.Passes<kLength>(text + e)) continue;
-    // Back from e along the trie of the texts written backwards: each node
-    // that is a whole text is one that ends at e.
-    std::uint32_t state = root_;
-    std::uint32_t depth = 0;
-    for (std::size_t p = e; p > from;) {
-      const std::uint32_t next = next_[state + kind_[text[--p]]];
-      const std::uint32_t row = next / kinds_;
-      if (depth_[row] != depth + 1) break;  // fell back along a failure: no text goes on
-      state = next;
-      ++depth;
+  const BlockFilter windows{windows_.data(), windowWordBits_, kWindowHash, kWidth, stride};
+  const BlockFilter second{filter_.data(), filterWordBits_, kEndHash, kLength, 1};
+  const auto passes = [&](std::size_t q) { return windows.Passes<kWidth>(text + q + kWidth); };
+  // The ends a passing window at q lets through: q + kWidth to q + kWidth +
+  // stride - 1. Returns false once the walks outweigh the text passed.
+  const auto walk = [&](std::size_t q) {
+    for (std::size_t e = q + kWidth; e < q + kWidth + stride && e <= last; ++e) {
       ++work;
-      if (exact_[row] != kNoText && p < to) notes.emplace_back(p, exact_[row]);
+      if (!second.Passes<kLength>(text + e)) continue;
+      // Back from e along the trie of the texts written backwards: each node
+      // that is a whole text is one that ends at e.
+      std::uint32_t state = root_;
+      std::uint32_t depth = 0;
+      for (std::size_t p = e; p > from;) {
+        const std::uint32_t next = next_[state + kind_[text[--p]]];
+        const std::uint32_t row = next / kinds_;
+        if (depth_[row] != depth + 1) break;  // fell back along a failure: no text goes on
+        state = next;
+        ++depth;
+        ++work;
+        if (exact_[row] != kNoText && p < to) notes.emplace_back(p, exact_[row]);
+      }
     }
-    if (work > 2 * (e - from) + kFreeWalkWork) return false;
+    return work <= 2 * (q - from) + kFreeWalkWork;
+  };
+  if (from + shortest_ > last) return true;
+  // The first window's ends reach to the first end a text can have; it
+  // starts at `from` or behind, as stride <= shortest_ - kWidth + 1.
+  std::size_t q = from + shortest_ - kWidth - (stride - 1);
+  const std::size_t lastWindow = last - kWidth;
+  // Eight windows a step where the processor can, the passing ones taken a
+  // batch at a time.
+  std::array<PassingStep, 64> steps;
+  for (std::size_t found = steps.size(); found == steps.size();) {
+    q = PassingWindowsAvx2(text, q, lastWindow, windows, steps.data(), steps.size(), found);
+    for (std::size_t i = 0; i < found; ++i) {
+      for (unsigned lanes = steps[i].lanes; lanes != 0; lanes &= lanes - 1) {
+        if (!walk(steps[i].q + stride * static_cast<std::size_t>(std::countr_zero(lanes)))) return false;
+      }
+    }
+  }
+  // The rest a window at a time; most windows fail the filter: four are
+  // tested for each branch taken, and the loads of the four are independent
+  // of each other.
+  for (; q <= lastWindow; q += stride) {
+    while (q + 3 * stride <= lastWindow &&
+           !(passes(q) | passes(q + stride) | passes(q + 2 * stride) | passes(q + 3 * stride))) {
+      q += 4 * stride;
+    }
+    if (q > lastWindow) break;
+    if (passes(q) && !walk(q)) return false;
   }
   // One note for each place, the longest text there first.
   const auto first = notes.begin() + static_cast<std::ptrdiff_t>(start);

@@ -24,9 +24,10 @@ class PairAutomaton {
   std::size_t LongestText() const { return longest_; }
 
   // Places where a text starts, for p in [from, to) and the texts lying
-  // wholly in text[p, end), found from where they end: a filter over the
-  // last bytes of the texts (their last four at most) passes most of the
-  // text at a few instructions a byte, and only behind the places it lets
+  // wholly in text[p, end), found from where they end: a filter over a
+  // few bytes every few places (EndFilter.h) passes most of the text at a
+  // few instructions a byte, a second one over the texts' last bytes tests
+  // the ends the first lets through, and only behind the ends both let
   // through is the automaton walked back along the texts. Appends to
   // `notes`, in increasing p, one (p, index) for each p, the longest text
   // starting there. Gives up (returns false, `notes` then holding
@@ -75,13 +76,20 @@ class PairAutomaton {
   std::vector<std::uint32_t> depth_;
   std::vector<std::uint32_t> exact_;
   std::vector<std::uint32_t> length_;  // of each text
-  // The filter: a bit for the hash of the last filterLength_ bytes of each
-  // text, the hash's bits under filterMask_.
+  // The filters (EndFilter.h). The second: the last filterLength_ bytes of
+  // each text, in 2^filterWordBits_ words.
   std::size_t filterLength_ = 0;
-  std::uint32_t filterMask_ = 0;
-  std::vector<std::uint64_t> filter_;
+  unsigned filterWordBits_ = 0;
+  std::vector<std::uint32_t> filter_;
+  // The first: a window of windowWidth_ bytes every windowStride_ places,
+  // in 2^windowWordBits_ words.
+  std::size_t shortest_ = 0;
+  std::size_t windowWidth_ = 0;
+  std::size_t windowStride_ = 1;
+  unsigned windowWordBits_ = 0;
+  std::vector<std::uint32_t> windows_;
 
-  template <std::size_t kLength>
+  template <std::size_t kWidth, std::size_t kLength>
   bool NotesByEndsOf(const unsigned char* text, std::size_t from, std::size_t to, std::size_t end,
                      std::vector<std::pair<std::size_t, std::uint32_t>>& notes) const;
 };

@@ -88,7 +88,9 @@ std::vector<ByteText> Alphabet(const AnsiCodePage& page) {
   return alphabet;
 }
 
-void CompareWithModel(const AnsiCodePage& page, std::uint32_t seed, std::size_t textLength, int rounds) {
+// Search texts of `fewest` to `fewest` + 2 characters.
+void CompareWithModel(const AnsiCodePage& page, std::uint32_t seed, std::size_t textLength, int rounds,
+                      std::size_t fewest = 1) {
   std::mt19937 random(seed);
   const std::vector<ByteText> alphabet = Alphabet(page);
   const ByteText nul(1, '\0');
@@ -103,7 +105,7 @@ void CompareWithModel(const AnsiCodePage& page, std::uint32_t seed, std::size_t 
     const std::size_t wanted = 2 + pick(5);
     for (int attempt = 0; attempt < 50 && pairs.size() < wanted; ++attempt) {
       std::vector<ByteText> search;
-      for (std::size_t k = 0; k < 1 + pick(3); ++k) search.push_back(letters[pick(letters.size())]);
+      for (std::size_t k = 0; k < fewest + pick(3); ++k) search.push_back(letters[pick(letters.size())]);
       ByteText searchBytes;
       for (const ByteText& c : search) searchBytes += c;
       bool taken = false;
@@ -154,6 +156,14 @@ TEST(ReplacementTable, RandomTablesMatchTheModelOnGb18030) {
 TEST(ReplacementTable, LongTextsMatchTheModel) {
   CompareWithModel(Gbk(), 3, 150000, 2);
   if (testing::HasGb18030()) CompareWithModel(testing::Gb18030(), 4, 150000, 2);
+}
+
+// Search texts of three characters and more, which the table search passes
+// a few places at a time, over texts long enough for its eight-at-a-time
+// form.
+TEST(ReplacementTable, LongerSearchTextsMatchTheModel) {
+  CompareWithModel(Gbk(), 6, 3000, 40, 3);
+  if (testing::HasGb18030()) CompareWithModel(testing::Gb18030(), 7, 3000, 20, 3);
 }
 
 struct TableCase {
@@ -214,7 +224,7 @@ TEST(ReplacementTable, RunsOfOneByteTakeTheLongestTextEachTime) {
 // The two ways the automaton notes where texts start agree, on random
 // bytes and random tables over them: from a few values, where the filter on
 // the texts' last bytes lets most places through, and from many, where it
-// passes long stretches (eight places a step where the processor can) and
+// passes long stretches (eight windows a step where the processor can) and
 // the texts are planted.
 TEST(ReplacementTable, NotesFromTheEndsAreTheAutomatonsNotes) {
   std::mt19937 random(5);
@@ -243,6 +253,46 @@ TEST(ReplacementTable, NotesFromTheEndsAreTheAutomatonsNotes) {
                                  [&](std::size_t p, std::uint32_t i) { byAutomaton.emplace_back(p, i); });
     std::reverse(byAutomaton.begin(), byAutomaton.end());
     ASSERT_EQ(byEnds, byAutomaton) << "round " << round;
+  }
+}
+
+// The same with no text shorter than `shortest` bytes, so that the filter
+// looks at a window every one to four places, over a text long enough for
+// eight windows a step, from any place on: each text planted at every
+// distance from `from`, and runs of one byte that almost match.
+TEST(ReplacementTable, NotesFromEveryFewPlacesAreTheAutomatonsNotes) {
+  std::mt19937 random(11);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (const std::size_t shortest : {3, 4, 5, 6, 7, 8, 12}) {
+    for (int round = 0; round < 40; ++round) {
+      const std::size_t values = round % 4 == 0 ? 2 : 60;
+      const auto byte = [&] { return static_cast<char>(0xA1 + pick(values)); };
+      std::vector<ByteText> texts;
+      for (std::size_t k = 0; k < 1 + pick(30); ++k) {
+        ByteText text;
+        const std::size_t length = shortest + (k == 0 ? 0 : pick(6));
+        for (std::size_t j = 0; j < length; ++j) text += byte();
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+      }
+      const PairAutomaton automaton(texts);
+      ByteText text;
+      for (std::size_t j = 0; j < 1500; ++j) text += byte();
+      const std::size_t from = pick(40);
+      for (std::size_t at = from; at + 20 < text.size(); at += 1 + pick(40)) {
+        const ByteText& planted = texts[pick(texts.size())];
+        text.replace(at, planted.size(), planted);
+      }
+      text.replace(700, 100, ByteText(100, texts[0][0]));
+      const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+      const std::size_t to = from + 1000 + pick(400), end = std::min(text.size(), to + pick(20));
+      std::vector<std::pair<std::size_t, std::uint32_t>> byEnds, byAutomaton;
+      ASSERT_TRUE(automaton.NotesByEnds(u, from, to, end, byEnds));
+      automaton.LongestAtEachStart(u, from, to, std::min(end, to + automaton.LongestText() - 1),
+                                   [&](std::size_t p, std::uint32_t i) { byAutomaton.emplace_back(p, i); });
+      std::reverse(byAutomaton.begin(), byAutomaton.end());
+      ASSERT_FALSE(byAutomaton.empty());
+      ASSERT_EQ(byEnds, byAutomaton) << "shortest " << shortest << " round " << round;
+    }
   }
 }
 
