@@ -17,10 +17,11 @@ namespace quennow {
 // one file after the other. On Windows they do: there a folder below the
 // one a walk was given is held without sharing its deletion, so while it is
 // held nothing can rename it or put a link in its place, and the names in
-// it are joined to its path anyway; opening it again for each file only
-// cost each file two opens and two closes (a tenth of a small file's time
-// under Wine). On POSIX each file opens its folder anew, and a folder
-// renamed during a run is then followed by its name, as a user would.
+// it are joined to its path anyway (the folder given to a walk, or named
+// with a file, is reached by its path in the same way); opening it again
+// for each file only cost each file its opens and closes, about a tenth of
+// a small file's time under Wine. On POSIX each file opens its folder
+// anew, and a folder renamed during a run is then followed by its name.
 #ifdef _WIN32
 inline constexpr bool kFolderKeptFromFileToFile = true;
 #else

@@ -96,9 +96,9 @@ time_t SecondsOf(LARGE_INTEGER time) { return static_cast<time_t>(static_cast<un
 
 // The attributes of what `h` holds open. Asked on their own, not with
 // GetFileInformationByHandle, which also asks for the volume's serial
-// number: nothing here reads it, and under Wine that question goes to its
-// mount manager, a trip between processes of one to a few milliseconds
-// for every file and folder a run opens; FileBasicInfo alone takes a few
+// number: nothing here reads it, and under Wine, which answers that through
+// its mount manager, that call took one to a few milliseconds for every
+// file and folder a run opens; FileBasicInfo alone takes a few
 // microseconds there.
 bool AttributesOf(HANDLE h, DWORD& attributes) {
   FILE_BASIC_INFO basic{};
