@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -61,43 +62,61 @@ bool PlainNames(const std::string& part) {
 
 std::string FileSite::FolderPartOf(const std::string& path) { return path.substr(0, LeafStart(path)); }
 
-FileSite::FileSite(const std::string& path, SystemCalls& sys)
-    : path_(path), leaf_(path.substr(LeafStart(path))), folder_(sys, -1) {
+FileSite::FileSite(const std::string& path, SystemCalls& sys, KeptFolder* kept)
+    : path_(path), leaf_(path.substr(LeafStart(path))) {
   const std::optional<std::size_t> walked = WalkedFolderEnd(path);
-  if (walked && *walked <= LeafStart(path) && PlainNames(path.substr(*walked, LeafStart(path) - *walked))) {
-    OpenBelow(*walked, sys);
-    return;
+  const bool below =
+      walked && *walked <= LeafStart(path) && PlainNames(path.substr(*walked, LeafStart(path) - *walked));
+  if (!kFolderKeptFromFileToFile) kept = nullptr;
+  // The same text before the leaf, trusted as far: the same folder, opened
+  // the same way.
+  std::string key;
+  if (kept != nullptr) {
+    key = (below ? std::to_string(*walked) : std::string("-")) + ":" + path.substr(0, LeafStart(path));
+    if (kept->folder_ && kept->key_ == key) {
+      folder_ = kept->folder_;
+      return;
+    }
   }
-  const std::string folder = FolderPart(path, LeafStart(path));
-  folder_.Reset(sys.OpenFolder(folder.c_str()));
-  if (folder_.Get() < 0) throw Failure(CannotOpenText(path, errno, sys));
+  folder_ = std::make_shared<FileDescriptor>(sys, -1);
+  if (below) {
+    OpenBelow(*walked, sys);
+  } else {
+    const std::string folder = FolderPart(path, LeafStart(path));
+    folder_->Reset(sys.OpenFolder(folder.c_str()));
+    if (folder_->Get() < 0) throw Failure(CannotOpenText(path, errno, sys));
+  }
+  if (kept != nullptr) {
+    kept->key_ = std::move(key);
+    kept->folder_ = folder_;
+  }
 }
 
 FileSite::FileSite(const std::string& path, std::size_t trustedEnd, SystemCalls& sys)
-    : path_(path), leaf_(path.substr(LeafStart(path))), folder_(sys, -1) {
+    : path_(path), leaf_(path.substr(LeafStart(path))), folder_(std::make_shared<FileDescriptor>(sys, -1)) {
   OpenBelow(trustedEnd, sys);
 }
 
 void FileSite::OpenBelow(std::size_t trustedEnd, SystemCalls& sys) {
   const std::string trusted = path_.substr(0, trustedEnd);
-  folder_.Reset(sys.OpenFolder(trusted.empty() ? "." : trusted.c_str()));
-  if (folder_.Get() < 0) throw Failure(CannotOpenText(path_, errno, sys));
+  folder_->Reset(sys.OpenFolder(trusted.empty() ? "." : trusted.c_str()));
+  if (folder_->Get() < 0) throw Failure(CannotOpenText(path_, errno, sys));
   // The folders between, without the separators around them.
   const std::string between = path_.substr(trustedEnd, LeafStart(path_) - trustedEnd);
   const std::size_t first = between.find_first_not_of(kPathSeparators);
   if (first == std::string::npos) return;
   const std::string below = between.substr(first, between.find_last_not_of(kPathSeparators) + 1 - first);
-  const int opened = sys.OpenFolderAt(folder_.Get(), below.c_str());
+  const int opened = sys.OpenFolderAt(folder_->Get(), below.c_str());
   if (opened >= 0) {
-    folder_.Reset(opened);
+    folder_->Reset(opened);
     return;
   }
   if (errno != ENOSYS) throw Failure(CannotOpenText(path_, errno, sys));
   // Where the system cannot take them at once: each inside the one above.
   for (const std::string_view name : NamesOf(below)) {
-    const int next = sys.OpenFolderAt(folder_.Get(), std::string(name).c_str());
+    const int next = sys.OpenFolderAt(folder_->Get(), std::string(name).c_str());
     if (next < 0) throw Failure(CannotOpenText(path_, errno, sys));
-    folder_.Reset(next);
+    folder_->Reset(next);
   }
 }
 

@@ -117,15 +117,10 @@ OpenedTextFile OpenTextFile(const FileSite& site, SystemCalls& sys, ByteText* ho
     }
 #endif
   } else {
-#ifdef _WIN32
-    // Windows opens through links (reparse points) and knows no inode: the
-    // name's own entry is what the commit compares against.
-    if (sys.Fstatat(site.Folder(), site.Leaf().c_str(), &opened.own) != 0) {
-      throw Failure(CannotOpenText(path, errno, sys));
-    }
-#else
+    // On Windows too: the file is held open without sharing its deletion
+    // until the commit, so no other name can take its path meanwhile, and
+    // the seam gives no file number a second look at the name could compare.
     opened.own = st;
-#endif
   }
 
   opened.ownership = FileOwnership{st.st_mode, st.st_uid, st.st_gid};

@@ -65,7 +65,7 @@ void RemoveStaleTemporariesOfRun(std::span<const std::string> paths, RunBuffers&
 
 std::unique_ptr<PreparedFile> PrepareFile(const AnsiCodePage& page, const std::string& path,
                                           const RunSettings& settings, RunBuffers& buffers, SystemCalls& sys) {
-  auto prepared = std::make_unique<PreparedFile>(FileSite(path, sys));
+  auto prepared = std::make_unique<PreparedFile>(FileSite(path, sys, &buffers.folder));
   const FileSite& site = prepared->site;
   RemoveStaleTemporariesOnce(site, buffers, sys);
   const OpenedTextFile& file = prepared->original.emplace(OpenForRun(page, site, buffers, sys));
@@ -94,7 +94,7 @@ FileOutcome ConvertFile(const AnsiCodePage& page, const std::string& path, const
 
 FileOutcome PreviewFile(const AnsiCodePage& page, const std::string& path, const RunSettings& settings,
                         RunBuffers& buffers, SystemCalls& sys) {
-  const FileSite site(path, sys);
+  const FileSite site(path, sys, &buffers.folder);
   const OpenedTextFile file = OpenForRun(page, site, buffers, sys);
   RefuseIfNotText(site, file, settings, buffers, sys);
   return StageNewContent(page, site, file, settings, buffers, nullptr, sys,

@@ -25,6 +25,8 @@ struct RunBuffers {
   ByteText write;
   // The folders (as paths name them) whose stale hidden files this run removed.
   std::set<std::string> sweptFolders;
+  // The last file's folder, for the next file in it (FileSite.h).
+  KeptFolder folder;
   // When set, called after each piece of the pass that makes a file's new
   // content, with the text's bytes read so far and in all, so that a window
   // can show how far a long file has come. Not called when the file's bytes

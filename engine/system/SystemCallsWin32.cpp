@@ -90,6 +90,23 @@ bool WideName(int dir, const char* name, std::wstring& wide) {
   return WidePath((folder + name).c_str(), wide);
 }
 
+// A file time (100 ns steps) in whole seconds, as st_mtime holds it; the
+// same count for the same time whichever call gave it.
+time_t SecondsOf(LARGE_INTEGER time) { return static_cast<time_t>(static_cast<unsigned long long>(time.QuadPart) / 10000000ULL); }
+
+// The attributes of what `h` holds open. Asked on their own, not with
+// GetFileInformationByHandle, which also asks for the volume's serial
+// number: nothing here reads it, and under Wine, which answers that through
+// its mount manager, that call took one to a few milliseconds for every
+// file and folder a run opens; FileBasicInfo alone takes a few
+// microseconds there.
+bool AttributesOf(HANDLE h, DWORD& attributes) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return false;
+  attributes = basic.FileAttributes;
+  return true;
+}
+
 // Single calls move at most this much; larger counts come back short and
 // the engine's loops ask again.
 constexpr DWORD kMaxChunk = 1u << 30;
@@ -131,14 +148,18 @@ int SystemCalls::Fstat(int fd, struct stat* st) {
   *st = {};
   switch (::GetFileType(h)) {
     case FILE_TYPE_DISK: {
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!::GetFileInformationByHandle(h, &info)) return FailWith(::GetLastError());
-      const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      FILE_BASIC_INFO basic{};
+      FILE_STANDARD_INFO standard{};
+      if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+          !::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) {
+        return FailWith(::GetLastError());
+      }
+      const bool folder = standard.Directory || (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      const bool readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
       st->st_mode = static_cast<mode_t>((folder ? S_IFDIR : S_IFREG) | (readOnly ? 0444 : 0666));
-      st->st_size = static_cast<off_t>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
-                                       info.nFileSizeLow);
-      st->st_nlink = static_cast<decltype(st->st_nlink)>(info.nNumberOfLinks);
+      st->st_size = static_cast<off_t>(standard.EndOfFile.QuadPart);
+      st->st_nlink = static_cast<decltype(st->st_nlink)>(standard.NumberOfLinks);
+      st->st_mtime = SecondsOf(basic.LastWriteTime);
       return 0;
     }
     case FILE_TYPE_CHAR:
@@ -244,8 +265,8 @@ int SystemCalls::OpenFolder(const char* path) {
   const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  DWORD attributes = 0;
+  if (!AttributesOf(h, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     ::CloseHandle(h);
     return FailWith(ERROR_DIRECTORY);
   }
@@ -263,9 +284,8 @@ int OpenOneFolder(int dir, const std::string& name) {
   const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  DWORD attributes = known ? info.dwFileAttributes : 0;
+  DWORD attributes = 0;
+  const bool known = AttributesOf(h, attributes);
   // The name is asked too: Wine opens a link of its host's file system
   // through to where it leads and shows it as a reparse point only by its
   // name. The handle, which does not share deletion, keeps this name on
@@ -319,9 +339,10 @@ int SystemCalls::Fstatat(int dir, const char* name, struct stat* st) {
   st->st_mode = static_cast<mode_t>((link ? S_IFLNK : folder ? S_IFDIR : S_IFREG) | (readOnly ? 0444 : 0666));
   st->st_size =
       static_cast<off_t>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  st->st_mtime = static_cast<time_t>(
-      ((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-       data.ftLastWriteTime.dwLowDateTime) / 10000000ULL);
+  LARGE_INTEGER written{};
+  written.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  written.HighPart = static_cast<LONG>(data.ftLastWriteTime.dwHighDateTime);
+  st->st_mtime = SecondsOf(written);
   return 0;
 }
 
@@ -436,8 +457,10 @@ std::vector<std::string> SystemCalls::NamesInFolder(int dir) {
 }
 
 int SystemCalls::RenameNoReplace(int dir, const char* from, const char* to) {
-  // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses an existing target by itself.
-  return MoveNoReplace(dir, from, to);
+  // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses an existing target
+  // by itself. Through the seam's own call, so that what wraps the seam (a
+  // test's failures, a profile) sees this rename too.
+  return Renameat2(dir, from, to, RENAME_NOREPLACE);
 }
 
 bool LinkUnsupported(int error) { return error == ENOTSUP || error == ENOSYS || error == EPERM; }

@@ -9,8 +9,11 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -21,6 +24,7 @@
 #include "Replacement.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
+#include "FolderWalk.h"
 #include "OneFile.h"
 #include "ProcessSetUp.h"
 #include "CodePages.h"
@@ -116,6 +120,99 @@ TEST(ConvertAll, RelativePathsResolveAgainstTheCurrentDirectory) {
   WriteFile("sub/r.txt", "a");
   EXPECT_EQ(RunOver({"sub/r.txt"}, kAToB).failure, "");
   EXPECT_EQ(*ReadFile(dir / "sub/r.txt.bak"), "a");
+}
+
+// The files of one folder that follow one another share its opened folder
+// where the platform keeps folders from file to file (FileSite.h), and each
+// file opens its own elsewhere. A file of another folder in between gets
+// that folder: each file and its backup land in their own folder; and what
+// the run kept goes with it, so that a folder it held can be renamed as
+// soon as it is over.
+struct FolderVisitCase {
+  const char* name;
+  std::function<std::vector<std::string>(const TempDir& dir)> paths;
+  int folderOpensWhereKept;
+};
+
+class FilesOfOneFolderInTurn : public ::testing::TestWithParam<FolderVisitCase> {};
+
+TEST_P(FilesOfOneFolderInTurn, ShareItsOpenedFolderAndLandInTheirOwn) {
+  class CountingFolders : public testing::FaultySystemCalls {
+   public:
+    int folderOpens = 0;
+    int OpenFolder(const char* path) override {
+      ++folderOpens;
+      return FaultySystemCalls::OpenFolder(path);
+    }
+  };
+  TempDir dir;
+  for (const char* folder : {"a", "b"}) ASSERT_TRUE(std::filesystem::create_directory(dir.Path() / folder));
+  // Contents of their own, so that a file written into the wrong folder shows.
+  WriteFile(dir / "a/1.txt", "a");
+  WriteFile(dir / "a/2.txt", "a");
+  WriteFile(dir / "a/3.txt", "aaa");
+  WriteFile(dir / "b/1.txt", "aa");
+  const std::vector<std::string> paths = GetParam().paths(dir);
+  CountingFolders sys;
+  EXPECT_EQ(RunOver(paths, kAToB, sys).failure, "");
+  EXPECT_EQ(sys.folderOpens, kFolderKeptFromFileToFile ? GetParam().folderOpensWhereKept : 4);
+  const auto names = [&](const char* folder) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / folder)) {
+      found.insert(testing::Utf8Of(entry.path().filename()));
+    }
+    return found;
+  };
+  EXPECT_EQ(names("a"), (std::set<std::string>{"1.txt", "1.txt.bak", "2.txt", "2.txt.bak", "3.txt", "3.txt.bak"}));
+  EXPECT_EQ(names("b"), (std::set<std::string>{"1.txt", "1.txt.bak"}));
+  EXPECT_EQ(*ReadFile(dir / "a/1.txt"), "b");
+  EXPECT_EQ(*ReadFile(dir / "a/3.txt"), "bbb");
+  EXPECT_EQ(*ReadFile(dir / "b/1.txt"), "bb");
+  EXPECT_EQ(*ReadFile(dir / "b/1.txt.bak"), "aa");
+  std::error_code renamed;
+  std::filesystem::rename(dir.Path() / "b", dir.Path() / "c", renamed);
+  EXPECT_FALSE(renamed) << renamed.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConvertAll, FilesOfOneFolderInTurn,
+    ::testing::Values(
+        FolderVisitCase{"Listed",
+                        [](const TempDir& dir) {
+                          return std::vector<std::string>{dir / "a/1.txt", dir / "a/2.txt", dir / "b/1.txt",
+                                                          dir / "a/3.txt"};
+                        },
+                        3},
+        // Opened below the walk's folder: that one as named, each below it inside it.
+        FolderVisitCase{"Walked", [](const TempDir& dir) { return FilesUnder(testing::Utf8Of(dir.Path())).files; }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file rewritten to its own size while the run reads it, as an editor
+// saving in place does, is refused by its modification time.
+TEST(ConvertAll, FileRewrittenToItsSizeWhileReadIsRefused) {
+  class Rewriting : public testing::FaultySystemCalls {
+   public:
+    std::string path;
+    bool rewritten = false;
+    ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+      const ssize_t n = FaultySystemCalls::Pread(fd, buffer, count, offset);
+      if (!rewritten) {
+        rewritten = true;
+        const auto before = std::filesystem::last_write_time(testing::PathOf(path));
+        std::ofstream(testing::PathOf(path), std::ios::binary | std::ios::in | std::ios::out) << "c";
+        std::filesystem::last_write_time(testing::PathOf(path), before + std::chrono::seconds(10));
+      }
+      return n;
+    }
+  };
+  TempDir dir;
+  WriteFile(dir / "f", "a");
+  Rewriting sys;
+  sys.path = dir / "f";
+  EXPECT_EQ(RunOver({dir / "f"}, kAToB, sys).failure,
+            "Cannot create file \"" + (dir / "f") + "\". The file changed while it was read; nothing was written");
+  EXPECT_EQ(*ReadFile(dir / "f"), "c");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
 
 #ifndef _WIN32
@@ -265,6 +362,7 @@ TEST(ConvertAll, NameWhoseBackupNameIsTooLongIsRefused) {
 }
 #endif
 
+#ifndef _WIN32  // POSIX renames' fallbacks; Windows moves with MoveFileExW alone
 // Where the file system lacks RENAME_NOREPLACE, or hard links too, the run
 // still backs up a new file and keeps an existing backup.
 TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
@@ -287,6 +385,7 @@ TEST(ConvertAll, BacksUpOnFileSystemsWithoutNoReplaceOrLinks) {
     EXPECT_EQ(*ReadFile(dir / "f.bak.1"), "aa");
   }
 }
+#endif
 
 TEST(ConvertAll, FailedWriteLeavesTheOriginalAtItsPath) {
   struct Case {
