@@ -641,6 +641,10 @@ TEST(ConvertAll, ReplacementAloneRefusesAFileInTwoEncodingsThatItWouldChange) {
     EXPECT_EQ(RunOver({dir / "f"}, RunSettings{Utf8TextToAnsi(Gbk(), "无此词"), "X", ExportFormat::ExportKeep}).failure,
               "");
     EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+    RunSettings asCodePage{zhong, "X", ExportFormat::ExportKeep};
+    asCodePage.unmarked = UnmarkedFiles::CodePage;
+    EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+    EXPECT_TRUE(ReadFile(dir / "f") != c.file);
   }
 }
 
