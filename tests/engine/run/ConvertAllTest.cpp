@@ -652,7 +652,7 @@ TEST(ConvertAll, ReplacementAloneRefusesAFileInTwoEncodingsThatItWouldChange) {
 // UTF-8 in front of it is read again, UTF-8 behind it is seen as it comes.
 // Refused after the new file was made under a hidden name (a file system
 // without nameless files), the run removes it and leaves the original.
-TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstChange) {
+TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstMatchIs) {
   const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
   std::string gbkBig, utf8Big;
   std::size_t gbkLineCount = 0;
