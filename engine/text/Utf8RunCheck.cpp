@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "Utf8RunBlocks.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUENNOW_RUN_CHECK_SSE2 1
@@ -46,58 +48,6 @@ Utf8RunCheck::Masks Utf8RunCheck::MasksOf(const unsigned char* block) {
   return m;
 }
 
-// A "form" below is a three-byte form led by E3..E9 (what a run counts);
-// a byte "ends a run" where it is beyond ASCII and no part of a well-formed
-// character.
-Utf8RunCheck::Forms Utf8RunCheck::FormsIn(const unsigned char* block) {
-#ifdef QUENNOW_RUN_CHECK_SSE2
-  // Signed comparisons: 80..BF are -128..-65, C0..DF are -64..-33.
-  const __m128i belowC0 = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i toE3 = _mm_set1_epi8(static_cast<char>(0x9D));  // E3..E9 become 80..86
-  const __m128i below87 = _mm_set1_epi8(static_cast<char>(0x87));
-  const auto at = [block](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)); };
-  __m128i forms[4];
-  __m128i any = _mm_setzero_si128();
-  for (int k = 0; k < 4; ++k) {
-    const __m128i x = at(16 * k);
-    forms[k] = _mm_and_si128(_mm_cmplt_epi8(_mm_add_epi8(x, toE3), below87),
-                             _mm_and_si128(_mm_cmplt_epi8(at(16 * k + 1), belowC0),
-                                           _mm_cmplt_epi8(at(16 * k + 2), belowC0)));
-    any = _mm_or_si128(any, forms[k]);
-  }
-  if (_mm_movemask_epi8(any) == 0) return Forms::None;
-  // The byte right after each form (three on) ends a run unless it is ASCII
-  // or the first byte of a well-formed character: C0..DF and one
-  // continuation byte, E0..FF and two.
-  const __m128i belowAscii = _mm_set1_epi8(-1);
-  const __m128i belowLeads = _mm_set1_epi8(static_cast<char>(0xBF));
-  const __m128i belowE0 = _mm_set1_epi8(static_cast<char>(0xE0));
-  __m128i goesOn = _mm_setzero_si128();
-  for (int k = 0; k < 4; ++k) {
-    const __m128i after = at(16 * k + 3);
-    const __m128i next1 = _mm_cmplt_epi8(at(16 * k + 4), belowC0);
-    const __m128i next2 = _mm_cmplt_epi8(at(16 * k + 5), belowC0);
-    const __m128i whole = _mm_and_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(after, belowLeads), next1),
-        _mm_or_si128(_mm_cmplt_epi8(after, belowE0), next2));
-    const __m128i notEnding = _mm_or_si128(_mm_cmpgt_epi8(after, belowAscii), whole);
-    goesOn = _mm_or_si128(goesOn, _mm_and_si128(forms[k], notEnding));
-  }
-  return _mm_movemask_epi8(goesOn) == 0 ? Forms::Lone : Forms::Others;
-#else
-  const auto continuation = [block](int i) { return (block[i] & 0xC0) == 0x80; };
-  bool any = false;
-  for (int i = 0; i < static_cast<int>(kBlock); ++i) {
-    if (block[i] < 0xE3 || block[i] > 0xE9 || !continuation(i + 1) || !continuation(i + 2)) continue;
-    any = true;
-    const unsigned char after = block[i + 3];
-    if (after < 0x80) return Forms::Others;
-    if (after >= 0xC0 && continuation(i + 4) && (after < 0xE0 || continuation(i + 5))) return Forms::Others;
-  }
-  return any ? Forms::Lone : Forms::None;
-#endif
-}
-
 void Utf8RunCheck::Decide(const Masks& block, std::uint64_t nextContinuation) {
   // The continuation bytes one and two places on, reaching into the next block.
   const std::uint64_t c1 = (block.continuation >> 1) | (nextContinuation << 63);
@@ -135,24 +85,47 @@ void Utf8RunCheck::Decide(const Masks& block, std::uint64_t nextContinuation) {
   if ((breaks & ~behind) != 0) run_ = 0;
 }
 
-void Utf8RunCheck::Block(const unsigned char* block) {
-  if (quick_ && run_ == 0) {
-    // Outside a run, a block whose forms each stand alone makes runs of one
-    // and leaves none going on: the byte that ends the last form's run may
-    // stand in the next block, but in front of any form there. What the
-    // block before covers of this block's first bytes changes nothing
-    // outside a run, so it is not kept.
-    const Forms forms = FormsIn(block);
-    if (forms != Forms::Others) {
-      if (forms == Forms::Lone) longest_ = std::max<std::size_t>(longest_, 1);
-      coveredIn_ = 0;
-      blockAt_ += kBlock;
-      return;
-    }
+Utf8RunCheck::Utf8RunCheck() : quietBlocks_(QuietBlocksHere()) {
+  static_assert(kBlock == kRunBlock && kAhead == kRunAhead);
+}
+
+void Utf8RunCheck::QuickPassWith(VectorForm form) {
+  switch (form) {
+    case VectorForm::Scalar:
+      quietBlocks_ = &QuietBlocksScalar;
+      break;
+    case VectorForm::Sse2:
+      quietBlocks_ = &QuietBlocksSse2;
+      break;
+    case VectorForm::Avx2:
+      quietBlocks_ = &QuietBlocksAvx2;
+      break;
   }
-  const auto continuation = [block](std::size_t i) -> std::uint64_t { return (block[i] & 0xC0) == 0x80; };
-  Decide(MasksOf(block), continuation(kBlock) | (continuation(kBlock + 1) << 1));
-  blockAt_ += kBlock;
+}
+
+void Utf8RunCheck::Blocks(const unsigned char* text, std::size_t blocks) {
+  while (blocks > 0 && !found_) {
+    if (quietBlocks_ != nullptr && run_ == 0) {
+      // Outside a run, blocks whose forms each stand alone make runs of one
+      // and leave none going on: the byte that ends the last form's run may
+      // stand in the next block, but in front of any form there. What the
+      // block before covers of a block's first bytes changes nothing outside
+      // a run, so it is not kept.
+      bool forms = false;
+      const std::size_t quiet = quietBlocks_(text, blocks, forms);
+      if (forms) longest_ = std::max<std::size_t>(longest_, 1);
+      if (quiet > 0) coveredIn_ = 0;
+      text += quiet * kBlock;
+      blocks -= quiet;
+      blockAt_ += quiet * kBlock;
+      if (blocks == 0) return;
+    }
+    const auto continuation = [text](std::size_t i) -> std::uint64_t { return (text[i] & 0xC0) == 0x80; };
+    Decide(MasksOf(text), continuation(kBlock) | (continuation(kBlock + 1) << 1));
+    blockAt_ += kBlock;
+    text += kBlock;
+    --blocks;
+  }
 }
 
 void Utf8RunCheck::Feed(const char* s, std::size_t n) {
@@ -165,7 +138,7 @@ void Utf8RunCheck::Feed(const char* s, std::size_t n) {
     u += take;
     n -= take;
     if (tailLength_ < kWindow) return;
-    Block(tail_);
+    Blocks(tail_, 1);
     if (take >= kAhead) {
       // The bytes after the block are this piece's: go on in the piece.
       u -= kAhead;
@@ -177,9 +150,12 @@ void Utf8RunCheck::Feed(const char* s, std::size_t n) {
     }
   }
   if (tailLength_ > 0 || found_) return;
-  for (; n >= kWindow; u += kBlock, n -= kBlock) {
-    Block(u);
+  if (n >= kWindow) {
+    const std::size_t blocks = (n - kAhead) / kBlock;
+    Blocks(u, blocks);
     if (found_) return;
+    u += blocks * kBlock;
+    n -= blocks * kBlock;
   }
   std::memcpy(tail_, u, n);
   tailLength_ = n;
@@ -190,7 +166,7 @@ void Utf8RunCheck::Finish() {
   // and leave a character cut by the end short of its continuation bytes.
   while (tailLength_ > 0 && !found_) {
     std::memset(tail_ + tailLength_, 0, sizeof tail_ - tailLength_);
-    Block(tail_);
+    Blocks(tail_, 1);
     const std::size_t left = tailLength_ > kBlock ? tailLength_ - kBlock : 0;
     std::memmove(tail_, tail_ + kBlock, kAhead);
     tailLength_ = left;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "VectorForm.h"
+
 namespace quennow {
 
 class Utf8RunCheck {
@@ -19,6 +21,8 @@ class Utf8RunCheck {
   // first byte and half of a third, and a run of them as long as this never
   // turned up in real text (quennow-real-text measures the longest).
   static constexpr std::size_t kRun = 4;
+
+  Utf8RunCheck();
 
   // The pieces of the text in order, cut anywhere.
   void Feed(const char* s, std::size_t n);
@@ -32,9 +36,11 @@ class Utf8RunCheck {
   // The longest run seen (kRun once one is found; for measurements).
   std::size_t Longest() const { return longest_; }
 
-  // Decides every block byte by byte, as the quick paths must agree with
-  // (for tests).
-  void DecideAllBlocks() { quick_ = false; }
+  // For tests: pass over blocks outside a run with `form`'s instructions
+  // (the processor's fastest by default), or decide every block byte by
+  // byte, as the quick pass must agree with.
+  void QuickPassWith(VectorForm form);
+  void DecideAllBlocks() { quietBlocks_ = nullptr; }
 
  private:
   static constexpr std::size_t kBlock = 64;
@@ -42,25 +48,16 @@ class Utf8RunCheck {
   // a form's continuation bytes, and what follows a form near its end.
   static constexpr std::size_t kAhead = 5;
 
-  // What a block of text holds, as far as a run outside it is concerned.
-  enum class Forms {
-    None,    // no form
-    Lone,    // forms, each with a byte right after it that ends a run
-    Others,  // anything else: the block is decided byte by byte
-  };
-  // `block` is kBlock + kAhead bytes long.
-  static Forms FormsIn(const unsigned char* block);
-
   struct Masks {
     std::uint64_t nonAscii = 0, continuation = 0, threeByteLead = 0, counted = 0;
   };
   static Masks MasksOf(const unsigned char* block);
-  void Block(const unsigned char* block);
+  void Blocks(const unsigned char* text, std::size_t blocks);
   void Decide(const Masks& block, std::uint64_t nextContinuation);
 
   unsigned char tail_[kBlock + kAhead] = {};  // bytes of a block and those after it not yet whole
   std::size_t tailLength_ = 0;
-  bool quick_ = true;
+  std::size_t (*quietBlocks_)(const unsigned char* text, std::size_t blocks, bool& forms);
   std::uint64_t coveredIn_ = 0;  // bits of the block that a form in the block before covers
   std::size_t blockAt_ = 0;      // where the block being decided starts in the text
   std::size_t run_ = 0;

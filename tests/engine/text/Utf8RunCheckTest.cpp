@@ -65,9 +65,14 @@ void PrintTo(const Outcome& o, std::ostream* out) {
   *out << "found " << o.found << " at " << o.at << " longest " << o.longest;
 }
 
-Outcome Checked(const std::string& text, const std::vector<std::size_t>& cuts, bool byteByByte) {
+// `form`: the quick pass's instructions; none: every block byte by byte.
+Outcome Checked(const std::string& text, const std::vector<std::size_t>& cuts, std::optional<VectorForm> form) {
   Utf8RunCheck check;
-  if (byteByByte) check.DecideAllBlocks();
+  if (form) {
+    check.QuickPassWith(*form);
+  } else {
+    check.DecideAllBlocks();
+  }
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
     check.Feed(text.data() + from, cut - from);
@@ -101,7 +106,7 @@ std::string Mixed(std::mt19937& random, const std::vector<int>& weights, std::si
   return text;
 }
 
-TEST(Utf8RunCheck, QuickPathsAgreeWithDecidingEveryBlockByteByByte) {
+TEST(Utf8RunCheck, QuickPassesAgreeWithDecidingEveryBlockByteByByte) {
   std::mt19937 random(38);
   const std::vector<std::vector<int>> kinds = {
       {1, 0, 30, 2, 1, 0, 0, 0, 1, 1, 3},  // GBK text with what reads as forms in it
@@ -118,10 +123,14 @@ TEST(Utf8RunCheck, QuickPathsAgreeWithDecidingEveryBlockByteByByte) {
         cuts.push_back(at);
       }
     }
-    const Outcome exact = Checked(text, {}, true);
+    const Outcome exact = Checked(text, {}, std::nullopt);
     SCOPED_TRACE(ToHex(text));
-    EXPECT_EQ(Checked(text, cuts, false), exact);
-    EXPECT_EQ(Checked(text, cuts, true), exact);
+    EXPECT_EQ(Checked(text, cuts, std::nullopt), exact);
+    for (const VectorForm form : {VectorForm::Scalar, VectorForm::Sse2, VectorForm::Avx2}) {
+      if (!VectorFormSupported(form)) continue;
+      SCOPED_TRACE(static_cast<int>(form));
+      EXPECT_EQ(Checked(text, cuts, form), exact);
+    }
     found += exact.found;
     runsOfTwoOrThree += !exact.found && exact.longest >= 2;
   }
