@@ -1,5 +1,8 @@
 #include "Utf8RunBlocks.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "VectorForm.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -9,14 +12,11 @@
 namespace quennow {
 
 std::size_t QuietBlocksScalar(const unsigned char* text, std::size_t blocks, bool& forms) {
-  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   for (std::size_t k = 0; k < blocks; ++k) {
     const unsigned char* b = text + k * kRunBlock;
     for (std::size_t i = 0; i < kRunBlock; ++i) {
-      if (b[i] < 0xE3 || b[i] > 0xE9 || !continuation(b[i + 1]) || !continuation(b[i + 2])) continue;
-      const unsigned char after = b[i + 3];
-      if (after < 0x80) return k;
-      if (after >= 0xC0 && continuation(b[i + 4]) && (after < 0xE0 || continuation(b[i + 5]))) return k;
+      if (b[i] < 0xE3 || b[i] > 0xE9 || !IsContinuation(b[i + 1]) || !IsContinuation(b[i + 2])) continue;
+      if (!StandsAlone(b + i)) return k;
       forms = true;
     }
   }
@@ -45,15 +45,20 @@ std::size_t QuietBlocksSse2(const unsigned char* text, std::size_t blocks, bool&
       any = _mm_or_si128(any, found[q]);
     }
     if (_mm_movemask_epi8(any) == 0) continue;
-    __m128i goesOn = _mm_setzero_si128();
+    std::uint64_t goesOn = 0;
     for (int q = 0; q < 4; ++q) {
       const __m128i after = at(16 * q + 3);
       const __m128i whole = _mm_and_si128(
           _mm_and_si128(_mm_cmpgt_epi8(after, belowLeads), _mm_cmplt_epi8(at(16 * q + 4), belowC0)),
           _mm_or_si128(_mm_cmplt_epi8(after, belowE0), _mm_cmplt_epi8(at(16 * q + 5), belowC0)));
-      goesOn = _mm_or_si128(goesOn, _mm_and_si128(found[q], _mm_or_si128(_mm_cmpgt_epi8(after, belowAscii), whole)));
+      const __m128i on = _mm_and_si128(found[q], _mm_or_si128(_mm_cmpgt_epi8(after, belowAscii), whole));
+      goesOn |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(on))) << (16 * q);
     }
-    if (_mm_movemask_epi8(goesOn) != 0) return k;
+    // Most forms are followed by a byte that ends a run; the others are
+    // looked at one by one.
+    for (; goesOn != 0; goesOn &= goesOn - 1) {
+      if (!StandsAlone(b + std::countr_zero(goesOn))) return k;
+    }
     forms = true;
   }
   return blocks;

@@ -8,6 +8,9 @@
 
 #include <immintrin.h>
 
+#include <bit>
+#include <cstdint>
+
 #define QUENNOW_AVX2 __attribute__((target("avx2")))
 #define QUENNOW_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
 
@@ -40,6 +43,8 @@ QUENNOW_AVX2_INLINE __m256i GoingOn(const unsigned char* b, int i, __m256i forms
   return _mm256_and_si256(forms, _mm256_or_si256(_mm256_cmpgt_epi8(after, _mm256_set1_epi8(-1)), whole));
 }
 
+QUENNOW_AVX2_INLINE std::uint32_t Mask(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
 }  // namespace
 
 QUENNOW_AVX2 std::size_t QuietBlocksAvx2(const unsigned char* text, std::size_t blocks, bool& forms) {
@@ -48,8 +53,12 @@ QUENNOW_AVX2 std::size_t QuietBlocksAvx2(const unsigned char* text, std::size_t 
     const __m256i low = FormsAt(b, 0), high = FormsAt(b, 32);
     const __m256i any = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(any, any)) continue;
-    const __m256i on = _mm256_or_si256(GoingOn(b, 0, low), GoingOn(b, 32, high));
-    if (!_mm256_testz_si256(on, on)) return k;
+    // Most forms are followed by a byte that ends a run; the others are
+    // looked at one by one.
+    std::uint64_t goesOn = Mask(GoingOn(b, 0, low)) | (std::uint64_t{Mask(GoingOn(b, 32, high))} << 32);
+    for (; goesOn != 0; goesOn &= goesOn - 1) {
+      if (!StandsAlone(b + std::countr_zero(goesOn))) return k;
+    }
     forms = true;
   }
   return blocks;

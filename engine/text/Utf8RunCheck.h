@@ -46,7 +46,7 @@ class Utf8RunCheck {
   static constexpr std::size_t kBlock = 64;
   // A block is looked at with this many bytes after it (NUL behind the end):
   // a form's continuation bytes, and what follows a form near its end.
-  static constexpr std::size_t kAhead = 5;
+  static constexpr std::size_t kAhead = 8;
 
   struct Masks {
     std::uint64_t nonAscii = 0, continuation = 0, threeByteLead = 0, counted = 0;

@@ -55,6 +55,41 @@ TEST(Utf8RunCheck, FindsRunsOfUtf8CjkWhereverThePiecesAreCut) {
   }
 }
 
+// The longest run (for measurements) with GBK text around it, set at every
+// place of a block.
+TEST(Utf8RunCheck, MeasuresTheLongestRunThroughWhatMayStandBetweenForms) {
+  const std::string gbk = Hex("D5 E2 CA C7 D6 D0");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t longest;
+  };
+  const Case cases[] = {
+      {"a form alone", "这", 1},
+      {"two characters", "这是", 2},
+      {"a two-byte character and ASCII between", "这" + Hex("C3 A9") + "a是", 2},
+      {"punctuation and ASCII between", "这，a是", 2},
+      {"a two-byte character, then GBK", "这" + Hex("C3 A9") + gbk + "是", 1},
+      {"punctuation, then GBK", "这，" + gbk + "是", 1},
+      {"GBK between", "这" + gbk + "是", 1},
+      {"three", "这a是，注", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+      SCOPED_TRACE(pad);
+      std::string text;
+      while (text.size() < pad) text += gbk;
+      text = text.substr(0, pad - pad % 2) + (pad % 2 == 1 ? " " : "") + c.text + gbk;
+      Utf8RunCheck check;
+      check.Feed(text.data(), text.size());
+      check.Finish();
+      EXPECT_FALSE(check.Found());
+      EXPECT_EQ(check.Longest(), c.longest);
+    }
+  }
+}
+
 struct Outcome {
   bool found;
   std::size_t at, longest;
