@@ -76,13 +76,23 @@ void ForEachPiece(SystemCalls& sys, const FileSite& site, const OpenedTextFile& 
   ForEachPieceInto(sys, site, file, buffer, piece, [&](std::size_t) { return buffer.data(); });
 }
 
-// `checkRest` is set for a file taken for code-page text by its first bytes
-// that a run converts or writes as GBK: the run's pass over its text then
-// looks for UTF-8 in all of it (Utf8RunCheck), and RefuseTwoReadings refuses
-// it where found.
+// When a run looks through a file taken for code-page text by its first
+// bytes for UTF-8 in all of it (Utf8RunCheck), to refuse it where found
+// (RefuseTwoReadings).
+enum class Utf8Look {
+  Never,
+  // Converted or written as GBK: the run's pass over its text looks.
+  Always,
+  // Replaced alone: only once the run finds something to replace does it
+  // look, from the text's first byte. A replacement that finds nothing
+  // writes nothing, and the look would more than double its time (20 ms
+  // to 45 ms of CPU over 100 MB of GBK text).
+  OnceChanged,
+};
+
 TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& settings, const FileSite& site,
-                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys, bool& checkRest) {
-  checkRest = false;
+                            const OpenedTextFile& file, RunBuffers& buffers, SystemCalls& sys, Utf8Look& look) {
+  look = Utf8Look::Never;
   // Told even with nothing to find or convert: the reports name it.
   if (const auto known = EncodingOfMark(file.mark, settings.unmarked)) return *known;
   // A file a run changes; kept as it is, any reading of it changes nothing.
@@ -121,10 +131,13 @@ TextEncoding EncodingOfFile(const AnsiCodePage& page, const RunSettings& setting
   }
   const TextEncoding encoding = check.Result(page);
   if (encoding == TextEncoding::CodePage && big5 && big5->ReadsAsBig5()) throw Failure(Big5Text(site.Path(), sys));
-  // Only where the file is converted or written in a format: a look at
-  // every byte would cost a replacement alone, which passes over text
-  // without a match at memory speed, several times its time.
-  checkRest = settings.format != ExportFormat::ExportKeep && encoding == TextEncoding::CodePage;
+  if (encoding == TextEncoding::CodePage) {
+    if (settings.format != ExportFormat::ExportKeep) {
+      look = Utf8Look::Always;
+    } else if (Replaces(settings)) {
+      look = Utf8Look::OnceChanged;
+    }
+  }
   return encoding;
 }
 
@@ -140,6 +153,19 @@ TextPosition PositionAt(std::size_t offset, const FileSite& site, const OpenedTe
     return seen < offset;
   });
   return at;
+}
+
+// Feeds `look` the first `size` bytes of the file's text, read again.
+void LookThroughStart(Utf8RunCheck& look, std::size_t size, const FileSite& site, const OpenedTextFile& file,
+                      RunBuffers& buffers, SystemCalls& sys) {
+  if (size == 0) return;
+  std::size_t seen = 0;
+  ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+    const std::size_t take = std::min(n, size - seen);
+    look.Feed(s, take);
+    seen += take;
+    return seen < size && !look.Found();
+  });
 }
 
 // The line (from 1) of the byte at `offset` of the file's text.
@@ -206,10 +232,10 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
                             const RunSettings& settings, RunBuffers& buffers, std::optional<StagedFile>* staged,
                             SystemCalls& sys, std::function<void()> beforeChange) {
   const std::string& path = site.Path();
-  bool checkRest = false;
-  const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys, checkRest);
+  Utf8Look look = Utf8Look::Never;
+  const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys, look);
   std::optional<Utf8RunCheck> utf8Run;
-  if (checkRest) utf8Run.emplace();
+  if (look == Utf8Look::Always) utf8Run.emplace();
   // Refuses the file when its text, now all seen, holds UTF-8 as well.
   const auto checkUtf8Run = [&] {
     if (!utf8Run) return;
@@ -352,6 +378,11 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
         write(converted.data(), converted.size());
       }
       textRead += n;
+      if (look == Utf8Look::OnceChanged && changed && !utf8Run) {
+        // The first change: the text up to here, this piece included, is
+        // read again for the look, which goes on with the pieces after it.
+        LookThroughStart(utf8Run.emplace(), static_cast<std::size_t>(textRead), site, file, buffers, sys);
+      }
       if (buffers.progress) buffers.progress(textRead, textSize);
       return true;
     }, into);

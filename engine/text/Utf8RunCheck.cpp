@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "Utf8RunBlocks.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUENNOW_RUN_CHECK_SSE2 1
@@ -72,9 +74,10 @@ void Utf8RunCheck::Decide(const Masks& block, std::uint64_t nextContinuation) {
     if ((breaks & upTo & ~behind) != 0) run_ = 0;
     ++run_;
     longest_ = std::max(longest_, run_);
-    if (run_ >= kRun && !found_) {
+    if (run_ >= kRun) {
       found_ = true;
-      foundAt_ = heldAt_ + static_cast<std::size_t>(at);
+      foundAt_ = blockAt_ + static_cast<std::size_t>(at);
+      return;
     }
     behind = upTo | (std::uint64_t{1} << at);
     forms &= forms - 1;
@@ -82,54 +85,93 @@ void Utf8RunCheck::Decide(const Masks& block, std::uint64_t nextContinuation) {
   if ((breaks & ~behind) != 0) run_ = 0;
 }
 
-void Utf8RunCheck::Take(const Masks& next) {
-  if (holding_) {
-    // Outside a run, a block without a counted form has nothing to decide:
-    // what the block before covers of its first bytes only matters to the
-    // bytes in front of a form.
-    const std::uint64_t c1 = (held_.continuation >> 1) | (next.continuation << 63);
-    const std::uint64_t c2 = (held_.continuation >> 2) | (next.continuation << 62);
-    if (run_ == 0 && (held_.counted & c1 & c2) == 0) {
-      coveredIn_ = 0;
-    } else {
-      Decide(held_, next.continuation);
-    }
+Utf8RunCheck::Utf8RunCheck() : quietBlocks_(QuietBlocksHere()) {
+  static_assert(kBlock == kRunBlock && kAhead == kRunAhead);
+}
+
+void Utf8RunCheck::QuickPassWith(VectorForm form) {
+  switch (form) {
+    case VectorForm::Scalar:
+      quietBlocks_ = &QuietBlocksScalar;
+      break;
+    case VectorForm::Sse2:
+      quietBlocks_ = &QuietBlocksSse2;
+      break;
+    case VectorForm::Avx2:
+      quietBlocks_ = &QuietBlocksAvx2;
+      break;
   }
-  held_ = next;
-  holding_ = true;
-  heldAt_ = blocks_ * kBlock;
-  ++blocks_;
+}
+
+void Utf8RunCheck::Blocks(const unsigned char* text, std::size_t blocks) {
+  while (blocks > 0 && !found_) {
+    if (quietBlocks_ != nullptr && run_ == 0) {
+      // Outside a run, blocks whose forms each stand alone make runs of one
+      // and leave none going on: the byte that ends the last form's run may
+      // stand in the next block, but in front of any form there. What the
+      // block before covers of a block's first bytes changes nothing outside
+      // a run, so it is not kept.
+      bool forms = false;
+      const std::size_t quiet = quietBlocks_(text, blocks, forms);
+      if (forms) longest_ = std::max<std::size_t>(longest_, 1);
+      if (quiet > 0) coveredIn_ = 0;
+      text += quiet * kBlock;
+      blocks -= quiet;
+      blockAt_ += quiet * kBlock;
+      if (blocks == 0) return;
+    }
+    const auto continuation = [text](std::size_t i) -> std::uint64_t { return (text[i] & 0xC0) == 0x80; };
+    Decide(MasksOf(text), continuation(kBlock) | (continuation(kBlock + 1) << 1));
+    blockAt_ += kBlock;
+    text += kBlock;
+    --blocks;
+  }
 }
 
 void Utf8RunCheck::Feed(const char* s, std::size_t n) {
-  if (found_) return;
   const auto* u = reinterpret_cast<const unsigned char*>(s);
-  if (tailLength_ > 0) {
-    const std::size_t take = std::min(n, kBlock - tailLength_);
+  constexpr std::size_t kWindow = kBlock + kAhead;
+  while (tailLength_ > 0 && n > 0 && !found_) {
+    const std::size_t take = std::min(n, kWindow - tailLength_);
     std::memcpy(tail_ + tailLength_, u, take);
     tailLength_ += take;
     u += take;
     n -= take;
-    if (tailLength_ < kBlock) return;
-    Take(MasksOf(tail_));
-    tailLength_ = 0;
+    if (tailLength_ < kWindow) return;
+    Blocks(tail_, 1);
+    if (take >= kAhead) {
+      // The bytes after the block are this piece's: go on in the piece.
+      u -= kAhead;
+      n += kAhead;
+      tailLength_ = 0;
+    } else {
+      std::memmove(tail_, tail_ + kBlock, kAhead);
+      tailLength_ = kAhead;
+    }
   }
-  for (; n >= kBlock; u += kBlock, n -= kBlock) Take(MasksOf(u));
+  if (tailLength_ > 0 || found_) return;
+  if (n >= kWindow) {
+    const std::size_t blocks = (n - kAhead) / kBlock;
+    Blocks(u, blocks);
+    if (found_) return;
+    u += blocks * kBlock;
+    n -= blocks * kBlock;
+  }
   std::memcpy(tail_, u, n);
   tailLength_ = n;
 }
 
 void Utf8RunCheck::Finish() {
-  if (found_) return;
-  if (tailLength_ > 0) {
-    // NUL bytes behind the end are ASCII: they neither make nor end a run,
-    // and leave a character cut by the end short of its continuation bytes.
-    std::memset(tail_ + tailLength_, 0, kBlock - tailLength_);
-    Take(MasksOf(tail_));
-    tailLength_ = 0;
+  // NUL bytes behind the end are ASCII: they neither make nor end a run,
+  // and leave a character cut by the end short of its continuation bytes.
+  while (tailLength_ > 0 && !found_) {
+    std::memset(tail_ + tailLength_, 0, sizeof tail_ - tailLength_);
+    Blocks(tail_, 1);
+    const std::size_t left = tailLength_ > kBlock ? tailLength_ - kBlock : 0;
+    std::memmove(tail_, tail_ + kBlock, kAhead);
+    tailLength_ = left;
   }
-  if (holding_) Decide(held_, 0);
-  holding_ = false;
+  tailLength_ = 0;
 }
 
 }  // namespace quennow

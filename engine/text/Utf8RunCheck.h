@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "VectorForm.h"
+
 namespace quennow {
 
 class Utf8RunCheck {
@@ -20,6 +22,8 @@ class Utf8RunCheck {
   // turned up in real text (quennow-real-text measures the longest).
   static constexpr std::size_t kRun = 4;
 
+  Utf8RunCheck();
+
   // The pieces of the text in order, cut anywhere.
   void Feed(const char* s, std::size_t n);
   // After the last piece.
@@ -29,27 +33,33 @@ class Utf8RunCheck {
   // in front of it happens to hold).
   bool Found() const { return found_; }
   std::size_t FoundAt() const { return foundAt_; }
-  // The longest run seen (kRun at most once one is found; for measurements).
+  // The longest run seen (kRun once one is found; for measurements).
   std::size_t Longest() const { return longest_; }
 
+  // For tests: pass over blocks outside a run with `form`'s instructions
+  // (the processor's fastest by default), or decide every block byte by
+  // byte, as the quick pass must agree with.
+  void QuickPassWith(VectorForm form);
+  void DecideAllBlocks() { quietBlocks_ = nullptr; }
+
  private:
+  static constexpr std::size_t kBlock = 64;
+  // A block is looked at with this many bytes after it (NUL behind the end):
+  // a form's continuation bytes, and what follows a form near its end.
+  static constexpr std::size_t kAhead = 8;
+
   struct Masks {
     std::uint64_t nonAscii = 0, continuation = 0, threeByteLead = 0, counted = 0;
   };
   static Masks MasksOf(const unsigned char* block);
-  void Take(const Masks& next);
+  void Blocks(const unsigned char* text, std::size_t blocks);
   void Decide(const Masks& block, std::uint64_t nextContinuation);
 
-  static constexpr std::size_t kBlock = 64;
-  unsigned char tail_[kBlock] = {};  // bytes of a block not yet whole
+  unsigned char tail_[kBlock + kAhead] = {};  // bytes of a block and those after it not yet whole
   std::size_t tailLength_ = 0;
-  // Blocks are decided one behind: a form's continuation bytes may stand in
-  // the block after its first byte.
-  Masks held_;
-  bool holding_ = false;
-  std::uint64_t coveredIn_ = 0;  // bits of the held block that a form in the block before covers
-  std::size_t heldAt_ = 0;       // where the held block starts in the text
-  std::size_t blocks_ = 0;
+  std::size_t (*quietBlocks_)(const unsigned char* text, std::size_t blocks, bool& forms);
+  std::uint64_t coveredIn_ = 0;  // bits of the block that a form in the block before covers
+  std::size_t blockAt_ = 0;      // where the block being decided starts in the text
   std::size_t run_ = 0;
   std::size_t longest_ = 0;
   bool found_ = false;

@@ -201,6 +201,46 @@ TEST(Cli, FileReadTwoWaysIsRefused) {
   }
 }
 
+// Replaced alone, such a file was searched as GBK all through: the
+// replacement changed the GBK part, missed the occurrences in the UTF-8
+// part, or wrote a GBK character over UTF-8 bytes that read as GBK (在北 as
+// 鍦ㄥ), and said OK. A run or preview that finds something refuses it.
+TEST(Cli, FileReadTwoWaysIsRefusedByAReplacementAlone) {
+  TempDir dir;
+  std::string longProse, gbkProse;
+  for (int i = 0; i < 100; ++i) longProse += kProse;
+  for (int i = 0; i < 10; ++i) gbkProse += Iconv(dir, kProse, "GBK");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string astride;  // matches UTF-8 bytes read as GBK
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a GBK line on top of UTF-8", Iconv(dir, "# 中文注释：这一行是用GBK写的，编码和下面不同\n", "GBK") + longProse,
+       "鍦ㄥ", "line 1 reads as code-page text, line 2 reads as UTF-8"},
+      {"a UTF-8 line in GBK", gbkProse + "# 这是UTF-8注释\n" + gbkProse, "杩欐",
+       "line 1 reads as code-page text, line 31 reads as UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::vector<std::string>& run :
+         {std::vector<std::string>{"-f", "中文", "-r", "汉语"}, std::vector<std::string>{"-n", "-f", "中文", "-r", "汉语"},
+          std::vector<std::string>{"-f", c.astride, "-r", "亍"}}) {
+      WriteFile(dir / "f.txt", c.file);
+      std::vector<std::string> args = run;
+      args.push_back(dir / "f.txt");
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_NE(r.err.find("Cannot read file \"" + (dir / "f.txt") + "\": it holds text in two encodings: " + c.said),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(ReadFile(dir / "f.txt") == c.file);
+      EXPECT_FALSE(Exists(dir / "f.txt.bak"));
+    }
+  }
+}
+
 TEST(Cli, InvisibleCharactersInTheTextsAreRefused) {
   TempDir dir;
   WriteFile(dir / "f.txt", "ab");

@@ -22,6 +22,7 @@
 #include "AnsiConversion.h"
 #include "FailureText.h"
 #include "Replacement.h"
+#include "ReplacementTable.h"
 #include "Failure.h"
 #include "FaultySystemCalls.h"
 #include "FolderWalk.h"
@@ -685,6 +686,103 @@ TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedOnOneThreadAndOnSeveral) {
     }
     EXPECT_EQ(*ReadFile(dir / "f"), file);
     EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+}
+
+// The same files replaced alone (原有格式): read as GBK all through, a
+// replacement changed the GBK part only and missed every occurrence in the
+// UTF-8 part, or matched across UTF-8 characters (说 and the first byte of
+// the next read as 璇存) and wrote a GBK character into the UTF-8 text; and
+// reported OK. A replacement that finds something refuses the file, as the
+// preview does; one that finds nothing leaves it as it is.
+TEST(ConvertAll, ReplacementAloneRefusesAFileInTwoEncodingsThatItWouldChange) {
+  const std::string gbkProse = Utf8TextToAnsi(Gbk(), ProseLines(6));
+  const std::string zhong = Utf8TextToAnsi(Gbk(), "中");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string astride;  // UTF-8 bytes that read as two GBK characters
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a GBK line on top of UTF-8", Utf8TextToAnsi(Gbk(), "# 中文注释：这一行是用GBK写的\n") + ProseLines(300),
+       std::string("说") + "\xE6", "line 1 reads as code-page text, line 2 reads as UTF-8"},
+      {"a UTF-8 comment in GBK", gbkProse + "# 这是UTF-8注释\n" + gbkProse, std::string("这") + "\xE6",
+       "line 1 reads as code-page text, line 7 reads as UTF-8"},
+  };
+  RunSettings pairs;
+  pairs.table = std::make_shared<ReplacementTable>(Gbk(), std::vector<ReplacementPair>{{zhong, "X"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const RunSettings& settings : {RunSettings{zhong, "X", ExportFormat::ExportKeep},
+                                        RunSettings{c.astride, Utf8TextToAnsi(Gbk(), "亍"), ExportFormat::ExportKeep},
+                                        pairs}) {
+      SCOPED_TRACE(settings.table ? "pairs" : settings.search);
+      TempDir dir;
+      WriteFile(dir / "f", c.file);
+      const std::string refused = "Cannot read file \"" + (dir / "f") + "\": it holds text in two encodings: " +
+                                  c.said +
+                                  "; converted or replaced as one, the other would come out wrong: split it, or use "
+                                  "--unmarked-codepage to take it all as code-page text";
+      RunBuffers buffers;
+      try {
+        PreviewFile(Gbk(), dir / "f", settings, buffers, SystemCalls::Real());
+        ADD_FAILURE() << "previewed";
+      } catch (const Failure& e) {
+        EXPECT_EQ(e.what(), refused);
+      }
+      EXPECT_EQ(RunOver({dir / "f"}, settings).failure, refused);
+      EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+      EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+    }
+    TempDir dir;
+    WriteFile(dir / "f", c.file);
+    EXPECT_EQ(RunOver({dir / "f"}, RunSettings{Utf8TextToAnsi(Gbk(), "无此词"), "X", ExportFormat::ExportKeep}).failure,
+              "");
+    EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+    RunSettings asCodePage{zhong, "X", ExportFormat::ExportKeep};
+    asCodePage.unmarked = UnmarkedFiles::CodePage;
+    EXPECT_EQ(RunOver({dir / "f"}, asCodePage).failure, "");
+    EXPECT_TRUE(ReadFile(dir / "f") != c.file);
+  }
+}
+
+// A big file is read in pieces, and only the first change starts the look:
+// UTF-8 in front of it is read again, UTF-8 behind it is seen as it comes.
+// Refused after the new file was made under a hidden name (a file system
+// without nameless files), the run removes it and leaves the original.
+TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstMatchIs) {
+  const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
+  std::string gbkBig, utf8Big;
+  std::size_t gbkLineCount = 0;
+  while (gbkBig.size() < (std::size_t{3} << 20)) {
+    gbkBig += gbkLines;
+    gbkLineCount += 20;
+  }
+  while (utf8Big.size() < (std::size_t{3} << 20)) utf8Big += ProseLines(20);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"UTF-8 in front of the first change",
+       Utf8TextToAnsi(Gbk(), "# 这一行是用GBK写的注释，编码和下面不同\n") + utf8Big + Utf8TextToAnsi(Gbk(), "# 中文\n"),
+       "line 1 reads as code-page text, line 2 reads as UTF-8"},
+      {"UTF-8 far behind the first change", gbkBig + "# 这是UTF-8注释\n" + gbkLines,
+       "line 1 reads as code-page text, line " + std::to_string(gbkLineCount + 1) + " reads as UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f", c.file);
+    testing::FaultySystemCalls sys;
+    sys.unnamedError = EOPNOTSUPP;
+    const std::string failure =
+        RunOver({dir / "f"}, RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, sys).failure;
+    EXPECT_NE(failure.find("it holds text in two encodings: " + c.said + ";"), std::string::npos) << failure;
+    EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -11,6 +13,7 @@ namespace quennow {
 namespace {
 
 using testing::Hex;
+using testing::ToHex;
 
 // Where the check finds UTF-8 in `text` fed in pieces of `piece` bytes;
 // nothing where it finds none.
@@ -50,6 +53,125 @@ TEST(Utf8RunCheck, FindsRunsOfUtf8CjkWhereverThePiecesAreCut) {
       EXPECT_EQ(FoundIn(c.text, piece), c.at);
     }
   }
+}
+
+// The longest run (for measurements) with GBK text around it, set at every
+// place of a block.
+TEST(Utf8RunCheck, MeasuresTheLongestRunThroughWhatMayStandBetweenForms) {
+  const std::string gbk = Hex("D5 E2 CA C7 D6 D0");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t longest;
+  };
+  const Case cases[] = {
+      {"a form alone", "这", 1},
+      {"two characters", "这是", 2},
+      {"a two-byte character and ASCII between", "这" + Hex("C3 A9") + "a是", 2},
+      {"punctuation and ASCII between", "这，a是", 2},
+      {"a two-byte character, then GBK", "这" + Hex("C3 A9") + gbk + "是", 1},
+      {"punctuation, then GBK", "这，" + gbk + "是", 1},
+      {"GBK between", "这" + gbk + "是", 1},
+      {"three", "这a是，注", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+      SCOPED_TRACE(pad);
+      std::string text;
+      while (text.size() < pad) text += gbk;
+      text = text.substr(0, pad - pad % 2) + (pad % 2 == 1 ? " " : "") + c.text + gbk;
+      Utf8RunCheck check;
+      check.Feed(text.data(), text.size());
+      check.Finish();
+      EXPECT_FALSE(check.Found());
+      EXPECT_EQ(check.Longest(), c.longest);
+    }
+  }
+}
+
+struct Outcome {
+  bool found;
+  std::size_t at, longest;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << "found " << o.found << " at " << o.at << " longest " << o.longest;
+}
+
+// `form`: the quick pass's instructions; none: every block byte by byte.
+Outcome Checked(const std::string& text, const std::vector<std::size_t>& cuts, std::optional<VectorForm> form) {
+  Utf8RunCheck check;
+  if (form) {
+    check.QuickPassWith(*form);
+  } else {
+    check.DecideAllBlocks();
+  }
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    check.Feed(text.data() + from, cut - from);
+    from = cut;
+  }
+  check.Feed(text.data() + from, text.size() - from);
+  check.Finish();
+  return {check.Found(), check.Found() ? check.FoundAt() : 0, check.Longest()};
+}
+
+// Text of GBK characters, UTF-8 characters, ASCII and stray bytes in
+// proportions `weights`; it sets forms close together, at block ends and
+// apart, alone or in runs, with and without what ends a run behind them.
+std::string Mixed(std::mt19937& random, const std::vector<int>& weights, std::size_t length) {
+  const std::vector<std::string> pieces = {
+      "a",
+      " ",
+      Hex("D6 D0"),           // GBK
+      Hex("E4 B8 AD"),        // UTF-8 CJK character, what a run counts
+      Hex("E9 87 8A"),        //
+      Hex("EF BC 8C"),        // UTF-8 punctuation: between forms without counting
+      Hex("C3 A9"),           // two-byte UTF-8
+      Hex("F0 9F 98 80"),     // four-byte UTF-8: a continuation byte too many
+      Hex("B8"),              // stray continuation byte
+      Hex("E5"),              // a form's first byte alone
+      Hex("E3 A1 B0 E4 A2"),  // GBK that reads as a form and a half
+  };
+  std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+  std::string text;
+  while (text.size() < length) text += pieces[pick(random)];
+  return text;
+}
+
+TEST(Utf8RunCheck, QuickPassesAgreeWithDecidingEveryBlockByteByByte) {
+  std::mt19937 random(38);
+  const std::vector<std::vector<int>> kinds = {
+      {1, 0, 30, 2, 1, 0, 0, 0, 1, 1, 3},  // GBK text with what reads as forms in it
+      {3, 2, 2, 10, 5, 2, 1, 1, 0, 0, 0},   // mostly UTF-8
+      {2, 1, 10, 6, 2, 1, 1, 1, 2, 2, 2},   // both
+      {6, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0},    // ASCII and forms
+  };
+  std::size_t found = 0, runsOfTwoOrThree = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = Mixed(random, kinds[round % kinds.size()], 1 + random() % 700);
+    std::vector<std::size_t> cuts;
+    if (round % 3 != 0) {
+      for (std::size_t at = random() % 80; at < text.size(); at += 1 + random() % (round % 3 == 1 ? 8 : 150)) {
+        cuts.push_back(at);
+      }
+    }
+    const Outcome exact = Checked(text, {}, std::nullopt);
+    SCOPED_TRACE(ToHex(text));
+    EXPECT_EQ(Checked(text, cuts, std::nullopt), exact);
+    for (const VectorForm form : {VectorForm::Scalar, VectorForm::Sse2, VectorForm::Avx2}) {
+      if (!VectorFormSupported(form)) continue;
+      SCOPED_TRACE(static_cast<int>(form));
+      EXPECT_EQ(Checked(text, cuts, form), exact);
+    }
+    found += exact.found;
+    runsOfTwoOrThree += !exact.found && exact.longest >= 2;
+  }
+  // The texts reach both sides of a run's length.
+  EXPECT_GT(found, 100u);
+  EXPECT_GT(runsOfTwoOrThree, 100u);
 }
 
 }  // namespace
