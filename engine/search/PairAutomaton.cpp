@@ -200,8 +200,11 @@ bool PairAutomaton::NotesByEndsOf(const unsigned char* text, std::size_t from, s
   const auto passes = [&](std::size_t q) { return windows.Passes<kWidth>(text + q + kWidth); };
   // The ends a passing window at q lets through: q + kWidth to q + kWidth +
   // stride - 1. Returns false once the walks outweigh the text passed.
+  // No text ends before from + shortest_, and the second filter reads the
+  // kLength <= shortest_ bytes in front of an end: the first window may lie
+  // in front of that end, and then `text` has no bytes to read before it.
   const auto walk = [&](std::size_t q) {
-    for (std::size_t e = q + kWidth; e < q + kWidth + stride && e <= last; ++e) {
+    for (std::size_t e = std::max(q + kWidth, from + shortest_); e < q + kWidth + stride && e <= last; ++e) {
       ++work;
       if (!second.Passes<kLength>(text + e)) continue;
       // Back from e along the trie of the texts written backwards: each node
