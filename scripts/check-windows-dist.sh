@@ -13,7 +13,7 @@
 # The files expected are those of the zip beside the installer. A fresh Wine
 # prefix is made in build/windows-dist-check, never the user's own; the
 # Windows test stage hands over the one it has just made instead, named in
-# QUENNOW_FRESH_WINEPREFIX (with LOCPATH holding zh_CN.UTF-8).
+# QUENNOW_FRESH_WINEPREFIX.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,20 +41,12 @@ size_kb=$(python3 -c 'import sys, zipfile; print(hex(-(-sum(i.file_size for i in
 
 work="$root/build/windows-dist-check"
 rm -rf "$work/run" && mkdir -p "$work/run"
-PATH="/usr/lib/wine:$PATH"
-if [ -n "${QUENNOW_FRESH_WINEPREFIX:-}" ]; then
-  export WINEPREFIX="$QUENNOW_FRESH_WINEPREFIX"
-else
-  export LOCPATH="$work/locale"
-  if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
-    mkdir -p "$LOCPATH"
-    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
-  fi
-  export WINEPREFIX="$work/wineprefix"
+wine_build="$work" wine_prefix="${QUENNOW_FRESH_WINEPREFIX:-}"
+. "$root/scripts/wine-env.sh"
+if [ -z "$wine_prefix" ]; then
   rm -rf "$WINEPREFIX"
   fresh=yes
 fi
-export LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A Wine server started without a display never shows a window later: the
 # display comes first.
 rm -f "$work/xvfb.display"

@@ -17,21 +17,9 @@ cmake --build "$build" -j"$(nproc)"
 # The program's icon, manifest and version information, read back from it.
 for program in "$build/cli/quennow-cli.exe" "$build/win32/Quennow.exe"; do scripts/check-windows-resources.py "$program"; done
 
-# Debian installs wine64 in Wine's own folder, off PATH.
-PATH="/usr/lib/wine:$PATH"
-# Wine takes the ANSI code page from the locale: zh_CN.UTF-8 gives 936 (in
-# C.UTF-8 it would be 1252, and Chinese arguments would arrive garbled). The
-# locale is made here, so the machine's own locale set is left as it is.
-export LOCPATH="$root/$build/locale"
-if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
-  mkdir -p "$LOCPATH"
-  localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
-fi
-export LC_ALL=zh_CN.UTF-8
-# A fresh prefix each run; no Mono or Gecko install, no debug chatter.
-export WINEPREFIX="$root/$build/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_build="$root/$build"
+. scripts/wine-env.sh
+# A fresh prefix each run.
 rm -rf "$WINEPREFIX"
 # Every Wine step has a time limit; the Wine server goes when the stage ends.
 xvfb=""

@@ -48,16 +48,8 @@ linux)
 windows)
   build="$root/build/windows"
   profile=${QUENNOW_SEAM_PROFILE:-$build/bench/seam/quennow-seam-profile.exe}
-  PATH="/usr/lib/wine:$PATH"
-  export LOCPATH="$build/locale"
-  if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
-    mkdir -p "$LOCPATH"
-    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"
-  fi
-  export LC_ALL=zh_CN.UTF-8
-  export WINEPREFIX="$build/wineprefix-profile"
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_build="$build" wine_prefix="$build/wineprefix-profile"
+  . "$root/scripts/wine-env.sh"
   [ -d "$WINEPREFIX" ] || timeout 120 wine64 wineboot --init >/dev/null 2>&1
   # The Wine server started beforehand, so that its start is not counted.
   timeout 60 wine64 cmd /c exit >/dev/null 2>&1 || true
