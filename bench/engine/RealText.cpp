@@ -290,8 +290,9 @@ void PrintFileFigures(const quennow::AnsiCodePage& page, const char* what, const
               "into other text\n",
               gbFiles, gbRefused, gbSame, gbFiles - gbRefused - gbSame);
   std::printf("  %zu GBK files found to hold UTF-8; with one UTF-8 line in their middle, found: %zu of %zu (4 "
-              "characters beyond ASCII or more), %zu of %zu (1-3)\n",
-              f.gbkUtf8Run, f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort);
+              "characters beyond ASCII or more), %zu of %zu (1-3); converted into wrong text: %zu and %zu\n",
+              f.gbkUtf8Run, f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort, f.mixedLongWrong,
+              f.mixedShortWrong);
 }
 
 }  // namespace
@@ -322,8 +323,8 @@ int main(int argc, char** argv) {
   std::printf("       %zu GBK files found to hold UTF-8 (longest run of UTF-8 CJK forms: %zu)\n", f.gbkUtf8Run,
               f.longestGbkRun);
   std::printf("       GBK files with one UTF-8 line in their middle, found to hold UTF-8: %zu of %zu (4 characters "
-              "beyond ASCII or more), %zu of %zu (1-3)\n",
-              f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort);
+              "beyond ASCII or more), %zu of %zu (1-3); converted into wrong text: %zu and %zu\n",
+              f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort, f.mixedLongWrong, f.mixedShortWrong);
 
   std::vector<std::string> shortTexts;
   const std::string all = ReadWholeFile(dir / "short.txt");

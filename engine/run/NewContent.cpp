@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "AnsiConversion.h"
+#include "BackgroundLook.h"
 #include "Big5Check.h"
 #include "CodePageConverter.h"
 #include "ConvertAll.h"
@@ -155,16 +156,17 @@ TextPosition PositionAt(std::size_t offset, const FileSite& site, const OpenedTe
   return at;
 }
 
-// Feeds `look` the first `size` bytes of the file's text, read again.
+// Feeds `look` the first `size` bytes of the file's text, read again into
+// `buffer`, while goOn() says so.
 void LookThroughStart(Utf8RunCheck& look, std::size_t size, const FileSite& site, const OpenedTextFile& file,
-                      RunBuffers& buffers, SystemCalls& sys) {
+                      ByteText& buffer, SystemCalls& sys, const std::function<bool()>& goOn = [] { return true; }) {
   if (size == 0) return;
   std::size_t seen = 0;
-  ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+  ForEachPiece(sys, site, file, buffer, [&](const char* s, std::size_t n, bool) {
     const std::size_t take = std::min(n, size - seen);
     look.Feed(s, take);
     seen += take;
-    return seen < size && !look.Found();
+    return seen < size && !look.Found() && goOn();
   });
 }
 
@@ -236,8 +238,17 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const TextEncoding encoding = EncodingOfFile(page, settings, site, file, buffers, sys, look);
   std::optional<Utf8RunCheck> utf8Run;
   if (look == Utf8Look::Always) utf8Run.emplace();
+  // A big file replaced alone, with a processor to spare, is looked through
+  // on a thread of its own once the replacement changes something.
+  std::optional<BackgroundLook> aside;
+  const bool lookAside = look == Utf8Look::OnceChanged && !file.held && buffers.pieceJobs > 1 &&
+                         file.size - file.textStart > kParallelFrom;
   // Refuses the file when its text, now all seen, holds UTF-8 as well.
   const auto checkUtf8Run = [&] {
+    if (aside) {
+      const Utf8RunCheck& looked = aside->Finish();
+      if (looked.Found()) RefuseTwoReadings(looked.FoundAt(), site, file, buffers, sys);
+    }
     if (!utf8Run) return;
     utf8Run->Finish();
     if (utf8Run->Found()) RefuseTwoReadings(utf8Run->FoundAt(), site, file, buffers, sys);
@@ -366,6 +377,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   try {
     ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (utf8Run) utf8Run->Feed(s, n);
+      if (aside) aside->Feed(s, n);
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {
@@ -378,10 +390,18 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
         write(converted.data(), converted.size());
       }
       textRead += n;
-      if (look == Utf8Look::OnceChanged && changed && !utf8Run) {
+      if (look == Utf8Look::OnceChanged && changed && !utf8Run && !aside) {
         // The first change: the text up to here, this piece included, is
         // read again for the look, which goes on with the pieces after it.
-        LookThroughStart(utf8Run.emplace(), static_cast<std::size_t>(textRead), site, file, buffers, sys);
+        const auto start = static_cast<std::size_t>(textRead);
+        if (lookAside) {
+          aside.emplace([&, start](Utf8RunCheck& check, const std::function<bool()>& goOn) {
+            ByteText own;
+            LookThroughStart(check, start, site, file, own, sys, goOn);
+          });
+        } else {
+          LookThroughStart(utf8Run.emplace(), start, site, file, buffers.read, sys);
+        }
       }
       if (buffers.progress) buffers.progress(textRead, textSize);
       return true;

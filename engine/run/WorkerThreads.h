@@ -1,6 +1,6 @@
 #pragma once
 // Threads that work until they are told to stop, for the classes that hand
-// them work (ParallelRun.cpp, PieceConversion.cpp).
+// them work (ParallelRun.cpp, PieceConversion.cpp, BackgroundLook.h).
 
 #include <condition_variable>
 #include <functional>
@@ -45,6 +45,11 @@ class WorkerThreads {
       stopping_ = true;
     }
     wanted_.notify_all();
+    Join();
+  }
+
+  // Waits for the threads to return of themselves.
+  void Join() {
     for (std::thread& thread : threads_) {
       if (thread.joinable()) thread.join();
     }

@@ -15,6 +15,7 @@ std::size_t QuietBlocksScalar(const unsigned char* text, std::size_t blocks, boo
   for (std::size_t k = 0; k < blocks; ++k) {
     const unsigned char* b = text + k * kRunBlock;
     for (std::size_t i = 0; i < kRunBlock; ++i) {
+      if (b[i] == 0xA0) return k;
       if (b[i] < 0xE3 || b[i] > 0xE9 || !IsContinuation(b[i + 1]) || !IsContinuation(b[i + 2])) continue;
       if (!StandsAlone(b + i)) return k;
       forms = true;
@@ -33,17 +34,21 @@ std::size_t QuietBlocksSse2(const unsigned char* text, std::size_t blocks, bool&
   const __m128i belowAscii = _mm_set1_epi8(-1);
   const __m128i belowLeads = _mm_set1_epi8(static_cast<char>(0xBF));
   const __m128i belowE0 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i noBreak = _mm_set1_epi8(static_cast<char>(0xA0));
   for (std::size_t k = 0; k < blocks; ++k) {
     const unsigned char* b = text + k * kRunBlock;
     const auto at = [b](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)); };
     __m128i found[4];
     __m128i any = _mm_setzero_si128();
+    __m128i a0 = _mm_setzero_si128();
     for (int q = 0; q < 4; ++q) {
       found[q] = _mm_and_si128(
           _mm_cmplt_epi8(_mm_add_epi8(at(16 * q), toE3), below87),
           _mm_and_si128(_mm_cmplt_epi8(at(16 * q + 1), belowC0), _mm_cmplt_epi8(at(16 * q + 2), belowC0)));
       any = _mm_or_si128(any, found[q]);
+      a0 = _mm_or_si128(a0, _mm_cmpeq_epi8(at(16 * q), noBreak));
     }
+    if (_mm_movemask_epi8(a0) != 0) return k;
     if (_mm_movemask_epi8(any) == 0) continue;
     std::uint64_t goesOn = 0;
     for (int q = 0; q < 4; ++q) {

@@ -36,7 +36,9 @@ inline bool StandsAlone(const unsigned char* form) {
 
 // How many of the `blocks` 64-byte blocks at `text` (with kRunAhead bytes
 // readable after the last) come first that hold no form or only forms that
-// stand alone; `forms` is set when any of those holds a form.
+// stand alone, and no byte A0 (a no-break space is C2 A0; GB2312 text has no
+// such byte, and GBK text seldom); `forms` is set when any of those holds a
+// form.
 using QuietBlocksFn = std::size_t (*)(const unsigned char* text, std::size_t blocks, bool& forms);
 
 std::size_t QuietBlocksScalar(const unsigned char* text, std::size_t blocks, bool& forms);

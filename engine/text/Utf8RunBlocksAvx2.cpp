@@ -51,8 +51,11 @@ QUENNOW_AVX2 std::size_t QuietBlocksAvx2(const unsigned char* text, std::size_t 
   for (std::size_t k = 0; k < blocks; ++k) {
     const unsigned char* b = text + k * kRunBlock;
     const __m256i low = FormsAt(b, 0), high = FormsAt(b, 32);
-    const __m256i any = _mm256_or_si256(low, high);
+    const __m256i a0 = _mm256_set1_epi8(static_cast<char>(0xA0));
+    const __m256i noBreak = _mm256_or_si256(_mm256_cmpeq_epi8(At(b, 0), a0), _mm256_cmpeq_epi8(At(b, 32), a0));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(low, high), noBreak);
     if (_mm256_testz_si256(any, any)) continue;
+    if (!_mm256_testz_si256(noBreak, noBreak)) return k;
     // Most forms are followed by a byte that ends a run; the others are
     // looked at one by one.
     std::uint64_t goesOn = Mask(GoingOn(b, 0, low)) | (std::uint64_t{Mask(GoingOn(b, 32, high))} << 32);

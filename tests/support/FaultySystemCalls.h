@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -22,7 +23,8 @@ class FaultySystemCalls : public SystemCalls {
   std::size_t writeBudget = static_cast<std::size_t>(-1);
   int writeError = ENOSPC;
   // Reads deliver at most this many bytes in all, then report end of file.
-  std::size_t readBudget = static_cast<std::size_t>(-1);
+  // (Atomic: a big file's look for UTF-8 reads on a thread of its own.)
+  std::atomic<std::size_t> readBudget = static_cast<std::size_t>(-1);
   bool failClose = false;
   // Fsync (FlushFileBuffers on Windows) fails with EIO.
   bool failFlush = false;
@@ -80,7 +82,7 @@ class FaultySystemCalls : public SystemCalls {
   }
   ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) override {
     if (readBudget == 0) return 0;
-    const ssize_t n = SystemCalls::Pread(fd, buffer, std::min(count, readBudget), offset);
+    const ssize_t n = SystemCalls::Pread(fd, buffer, std::min<std::size_t>(count, readBudget), offset);
     if (n > 0) readBudget -= static_cast<std::size_t>(n);
     return n;
   }
@@ -168,7 +170,7 @@ class FaultySystemCalls : public SystemCalls {
       errno = writeError;
       return -1;
     }
-    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min({count, readBudget, writeBudget}));
+    const ssize_t n = SystemCalls::CopyFileRange(in, inOffset, out, std::min<std::size_t>({count, readBudget, writeBudget}));
     if (n > 0) {
       readBudget -= static_cast<std::size_t>(n);
       writeBudget -= static_cast<std::size_t>(n);

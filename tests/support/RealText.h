@@ -88,9 +88,11 @@ struct FileFigures {
   std::size_t damagedRunFound = 0;                  // the others that a conversion refuses (Utf8RunCheck)
   std::size_t gbkUtf8Run = 0, longestGbkRun = 0;    // GBK files where Utf8RunCheck finds UTF-8; its longest run
   // GBK files with one UTF-8 line put in their middle, by how many
-  // characters beyond ASCII the line holds (1-3, 4 and more), and how many
-  // of them Utf8RunCheck finds.
-  std::size_t mixedShort = 0, mixedShortFound = 0, mixedLong = 0, mixedLongFound = 0;
+  // characters beyond ASCII the line holds (1-3, 4 and more), how many of
+  // them Utf8RunCheck finds, and how many a conversion would write as wrong
+  // text (neither found nor refused as bytes that are no GBK).
+  std::size_t mixedShort = 0, mixedShortFound = 0, mixedShortWrong = 0;
+  std::size_t mixedLong = 0, mixedLongFound = 0, mixedLongWrong = 0;
 };
 
 inline Utf8RunCheck RunCheckedWhole(const std::string& text) {
@@ -151,12 +153,22 @@ inline FileFigures MeasureFiles(const AnsiCodePage& page, const std::vector<std:
     std::size_t characters = 0;
     for (const char c : line) characters += static_cast<unsigned char>(c) >= 0xC0;
     const bool found = RunCheckedWhole(mixed).Found();
+    bool wrong = !found;
+    if (wrong) {
+      try {
+        (void)AnsiTextToUtf8(page, mixed);
+      } catch (const ConversionRefused&) {
+        wrong = false;
+      }
+    }
     if (characters >= Utf8RunCheck::kRun) {
       ++f.mixedLong;
       f.mixedLongFound += found;
+      f.mixedLongWrong += wrong;
     } else {
       ++f.mixedShort;
       f.mixedShortFound += found;
+      f.mixedShortWrong += wrong;
     }
   }
   return f;

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "AnsiConversion.h"
@@ -636,6 +638,12 @@ TEST(ConvertAll, FileInTwoEncodingsIsRefusedNamingTheFirstLineOfEach) {
   const Case cases[] = {
       {"a UTF-8 comment in GBK", gbkProse + utf8Comment + gbkProse,
        "line 1 reads as code-page text, line 7 reads as UTF-8"},
+      // Lines too short for a run of UTF-8 characters, whose bytes are GBK
+      // characters too (名称 reads as 鍚嶇О).
+      {"a UTF-8 heading of two characters in GBK", gbkProse + "名称\n" + gbkProse,
+       "line 1 reads as code-page text, line 7 reads as UTF-8"},
+      {"a UTF-8 line indented with no-break spaces in GBK", gbkProse + "\xC2\xA0\xC2\xA0 $ man bash\n" + gbkProse,
+       "line 1 reads as code-page text, line 7 reads as UTF-8"},
       {"a GBK line on top of UTF-8", Utf8TextToAnsi(Gbk(), "# 这一行是用GBK写的注释，编码和下面不同\n") + ProseLines(300),
        "line 1 reads as code-page text, line 2 reads as UTF-8"},
   };
@@ -755,11 +763,12 @@ TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstMat
   const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
   std::string gbkBig, utf8Big;
   std::size_t gbkLineCount = 0;
-  while (gbkBig.size() < (std::size_t{3} << 20)) {
+  // Over 4 MiB: with a second thread the look runs on it (BackgroundLook).
+  while (gbkBig.size() < (std::size_t{5} << 20)) {
     gbkBig += gbkLines;
     gbkLineCount += 20;
   }
-  while (utf8Big.size() < (std::size_t{3} << 20)) utf8Big += ProseLines(20);
+  while (utf8Big.size() < (std::size_t{5} << 20)) utf8Big += ProseLines(20);
   struct Case {
     const char* name;
     std::string file;
@@ -776,14 +785,75 @@ TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstMat
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / "f", c.file);
-    testing::FaultySystemCalls sys;
-    sys.unnamedError = EOPNOTSUPP;
-    const std::string failure =
-        RunOver({dir / "f"}, RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, sys).failure;
-    EXPECT_NE(failure.find("it holds text in two encodings: " + c.said + ";"), std::string::npos) << failure;
-    EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
-    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+    for (const unsigned jobs : {1u, 2u}) {
+      SCOPED_TRACE(jobs);
+      testing::FaultySystemCalls sys;
+      sys.unnamedError = EOPNOTSUPP;
+      std::string failure;
+      try {
+        ConvertAll(Gbk(), std::vector<std::string>{dir / "f"},
+                   RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, [](std::size_t) {}, sys,
+                   jobs);
+      } catch (const Failure& e) {
+        failure = e.what();
+      }
+      EXPECT_NE(failure.find("it holds text in two encodings: " + c.said + ";"), std::string::npos) << failure;
+      EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+      EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+    }
   }
+}
+
+// With a second thread, a big file replaced alone is looked through on it,
+// the file read again there. A read that fails on that thread fails the
+// file as one on the run's own thread does, and leaves it as it was.
+TEST(ConvertAll, BigFileWhoseSecondReadingFailsIsLeftAsItWas) {
+  struct OtherThreadsFindTheEnd : SystemCalls {
+    std::thread::id run = std::this_thread::get_id();
+    ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+      return std::this_thread::get_id() == run ? SystemCalls::Pread(fd, buffer, count, offset) : 0;
+    }
+  };
+  const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
+  std::string file;
+  while (file.size() < (std::size_t{5} << 20)) file += gbkLines;
+  TempDir dir;
+  WriteFile(dir / "f", file);
+  const RunSettings replace{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep};
+  OtherThreadsFindTheEnd sys;
+  const std::vector<std::string> paths = {dir / "f"};
+  try {
+    ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 2);
+    ADD_FAILURE() << "replaced";
+  } catch (const Failure& e) {
+    EXPECT_NE(std::string(e.what()).find("Stream read error"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(ReadFile(dir / "f") == file);
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+  // On one thread the file is read there alone, and replaced.
+  ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 1);
+  EXPECT_EQ(ReadFile(dir / "f")->find(Utf8TextToAnsi(Gbk(), "中")), std::string::npos);
+}
+
+// A run that fails while the look goes on beside it stops the look and
+// leaves the file as it was.
+TEST(ConvertAll, BigFileThatCannotBeWrittenStopsItsLook) {
+  std::string file;
+  while (file.size() < (std::size_t{5} << 20)) file += Utf8TextToAnsi(Gbk(), ProseLines(20));
+  TempDir dir;
+  WriteFile(dir / "f", file);
+  testing::FaultySystemCalls sys;
+  sys.unnamedError = EOPNOTSUPP;
+  sys.writeBudget = std::size_t{1} << 20;
+  try {
+    ConvertAll(Gbk(), std::vector<std::string>{dir / "f"},
+               RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, [](std::size_t) {}, sys, 2);
+    ADD_FAILURE() << "replaced";
+  } catch (const Failure& e) {
+    EXPECT_NE(std::string(e.what()).find("Stream write error"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(ReadFile(dir / "f") == file);
+  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
 
 // Bytes lost at the top of a long UTF-8 file made it GBK, read on its first

@@ -92,12 +92,14 @@ TEST(RealText, FilesAreReadAsTheyAreAndDamageIsFound) {
   ASSERT_GT(f.utf8Files, 50u);
   EXPECT_EQ(f.utf8Read, f.utf8Files);
   EXPECT_EQ(f.gbkRead, f.gbkFiles);  // no real GBK file is taken for damaged UTF-8
-  // Nor found to hold UTF-8; a UTF-8 line put into it is found where it
-  // holds a few characters.
+  // Nor found to hold UTF-8; a UTF-8 line put into it is found, or its
+  // bytes are no GBK, and a conversion never writes it as wrong text.
   EXPECT_EQ(f.gbkUtf8Run, 0u) << "longest run " << f.longestGbkRun;
   std::printf("GBK files with a UTF-8 line: %zu of %zu with 4 characters or more found, %zu of %zu shorter\n",
               f.mixedLongFound, f.mixedLong, f.mixedShortFound, f.mixedShort);
   EXPECT_GE(f.mixedLongFound * 100, f.mixedLong * 90);
+  EXPECT_EQ(f.mixedLongWrong, 0u);
+  EXPECT_EQ(f.mixedShortWrong, 0u);
   // A byte lost or added in too little text around it stays unnoticed.
   EXPECT_GE(f.damagedFound * 100, f.damagedFiles * 98);
 }

@@ -38,7 +38,7 @@ TEST(Utf8RunCheck, FindsRunsOfUtf8CjkWhereverThePiecesAreCut) {
       {"other UTF-8 between them", "这，是，注，释", 18},
       {"across a block's end", pad + "这是注释", 61 + 9},
       {"continuation bytes in the next block", std::string(62, 'a') + "这是注释", 62 + 9},
-      {"three are not enough", "# 这是注\n", std::nullopt},
+      {"three are not enough", "# 这是注" + Hex("D6 D0") + "\n", std::nullopt},
       {"a GBK character between", "这是" + Hex("D6 D0") + "注释", std::nullopt},
       {"a continuation byte too many", "这是" + Hex("E6 B3 A8 88") + "释啊", std::nullopt},
       {"a form cut by the end", "这是注" + Hex("E9 87"), std::nullopt},
@@ -51,6 +51,64 @@ TEST(Utf8RunCheck, FindsRunsOfUtf8CjkWhereverThePiecesAreCut) {
                                     std::size_t{65}, c.text.size() + 1}) {
       SCOPED_TRACE(piece);
       EXPECT_EQ(FoundIn(c.text, piece), c.at);
+    }
+  }
+}
+
+// A line of UTF-8 too short for a run, in GBK text, set at every place of a
+// block and of the quick pass's stretches: found, at the line's start, where
+// all its bytes beyond ASCII are marks of UTF-8 (forms, full-width forms,
+// no-break spaces): a no-break space, or a form and another mark.
+TEST(Utf8RunCheck, FindsUtf8LinesTooShortForARun) {
+  const std::string gbk = Hex("D5 E2 CA C7 D6 D0 CE C4 A3 AC");  // 这是中文，
+  const std::string nbsp = Hex("C2 A0");
+  struct Case {
+    const char* name;
+    std::string line;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a comment of two characters", "# 注释", true},
+      {"a heading", "名称", true},
+      {"a form and full-width punctuation", "见 sysctl.conf\"。）", true},
+      {"indented with no-break spaces", nbsp + " " + nbsp + " " + nbsp + "  $ man bash", true},
+      {"one no-break space", "1.2.13." + nbsp + "tmpfs", true},
+      {"a no-break space and a form", "注" + nbsp + "x", true},
+      {"one form", "# 注", false},
+      {"forms and other letters", "# 注释 caf" + Hex("C3 A9"), false},
+      {"a no-break space and other letters", "caf" + Hex("C3 A9") + nbsp + "x", false},
+      {"GBK in the line", "# 注释" + Hex("D6 D0"), false},
+      {"a long stretch of GBK in the line", [&] {
+         std::string line = "注";
+         for (int i = 0; i < 30; ++i) line += gbk;
+         return line + "释";
+       }(),
+       false},
+      {"a long stretch of ASCII in the line", "注" + std::string(300, 'a') + "释", true},
+      {"GBK far behind the forms", "注释" + std::string(100, 'a') + gbk + gbk, false},
+      {"GBK far behind a no-break space", nbsp + std::string(100, 'a') + gbk + gbk, false},
+      {"GBK far in front of the forms", std::string(100, 'a') + gbk + std::string(100, 'b') + "注释", false},
+      {"a letter of another script between forms", "# 注" + Hex("CE B9") + "释", false},  // GBK 涓滴归公
+      {"full-width punctuation alone", "（，）", false},
+      {"full-width punctuation far in front of a form",
+       std::string(60, 'a') + "（" + std::string(60, 'b') + "）" + std::string(60, 'c') + "注", true},
+      {"a form cut short", "# 注" + Hex("E9 87"), false},
+      {"a stray continuation byte", "# 注释" + Hex("B8"), false},
+      {"ASCII only", "# note", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t pad = 0; pad < 200; pad += 3) {
+      SCOPED_TRACE(pad);
+      std::string front;
+      while (front.size() < pad) front += gbk + (front.size() % 50 < 10 ? "\n" : "");
+      for (const bool atEnd : {false, true}) {
+        const std::string text = front + "\n" + c.line + (atEnd ? "" : "\n" + gbk + gbk + "\n" + gbk);
+        const std::optional<std::size_t> at = c.found ? std::optional<std::size_t>(front.size() + 1) : std::nullopt;
+        for (const std::size_t piece : {std::size_t{7}, std::size_t{64}, text.size()}) {
+          EXPECT_EQ(FoundIn(text, piece), at) << piece;
+        }
+      }
     }
   }
 }
@@ -134,6 +192,8 @@ std::string Mixed(std::mt19937& random, const std::vector<int>& weights, std::si
       Hex("B8"),              // stray continuation byte
       Hex("E5"),              // a form's first byte alone
       Hex("E3 A1 B0 E4 A2"),  // GBK that reads as a form and a half
+      "\n",                   // lines: UTF-8 through and through, or not
+      Hex("C2 A0"),           // no-break space
   };
   std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
   std::string text;
@@ -144,12 +204,15 @@ std::string Mixed(std::mt19937& random, const std::vector<int>& weights, std::si
 TEST(Utf8RunCheck, QuickPassesAgreeWithDecidingEveryBlockByteByByte) {
   std::mt19937 random(38);
   const std::vector<std::vector<int>> kinds = {
-      {1, 0, 30, 2, 1, 0, 0, 0, 1, 1, 3},  // GBK text with what reads as forms in it
-      {3, 2, 2, 10, 5, 2, 1, 1, 0, 0, 0},   // mostly UTF-8
-      {2, 1, 10, 6, 2, 1, 1, 1, 2, 2, 2},   // both
-      {6, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0},    // ASCII and forms
+      {1, 0, 30, 2, 1, 0, 0, 0, 1, 1, 3, 0, 0},  // GBK text with what reads as forms in it
+      {3, 2, 2, 10, 5, 2, 1, 1, 0, 0, 0, 0, 0},   // mostly UTF-8
+      {2, 1, 10, 6, 2, 1, 1, 1, 2, 2, 2, 0, 0},   // both
+      {6, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},    // ASCII and forms
+      {8, 2, 30, 2, 1, 1, 1, 0, 1, 1, 2, 20, 1},  // GBK lines, a few of them UTF-8
+      {20, 4, 3, 1, 0, 1, 1, 0, 2, 0, 0, 3, 1},   // ASCII lines, a few with UTF-8
   };
   std::size_t found = 0, runsOfTwoOrThree = 0;
+  std::vector<std::size_t> foundOfKind(kinds.size()), notFoundOfKind(kinds.size());
   for (int round = 0; round < 1500; ++round) {
     const std::string text = Mixed(random, kinds[round % kinds.size()], 1 + random() % 700);
     std::vector<std::size_t> cuts;
@@ -168,10 +231,15 @@ TEST(Utf8RunCheck, QuickPassesAgreeWithDecidingEveryBlockByteByByte) {
     }
     found += exact.found;
     runsOfTwoOrThree += !exact.found && exact.longest >= 2;
+    ++(exact.found ? foundOfKind : notFoundOfKind)[round % kinds.size()];
   }
-  // The texts reach both sides of a run's length.
+  // The texts reach both sides of a run's length, and of a line's marks.
   EXPECT_GT(found, 100u);
   EXPECT_GT(runsOfTwoOrThree, 100u);
+  for (const std::size_t lines : {std::size_t{4}, std::size_t{5}}) {
+    EXPECT_GT(foundOfKind[lines], 30u) << lines;
+    EXPECT_GT(notFoundOfKind[lines], 30u) << lines;
+  }
 }
 
 }  // namespace
