@@ -273,6 +273,23 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     }
     return ReadsAsGb18030(page, encoding, toPage, site, file, buffers, sys);
   };
+  // Code-page text written as code-page text (全部导出GBK of a GBK file) is
+  // not converted, but read as such all the same: bytes that are no
+  // character of the page refuse it as a conversion does, where it was
+  // reported as written in the page (UTF-16 without a mark that did not
+  // show as such, a stray lead byte).
+  std::optional<StreamedConversion> pageCheck;
+  if (settings.format == ExportFormat::ExportGbk && encoding == TextEncoding::CodePage) {
+    pageCheck.emplace(page, encoding, false);
+  }
+  const auto checkPage = [&](const char* s, std::size_t n, bool last) {
+    if (!pageCheck) return;
+    try {
+      (void)pageCheck->Feed(s, n, last);
+    } catch (const ConversionRefused& refused) {
+      throw Failure(CannotConvertText(page, path, true, refused.what(), sys, gb18030()));
+    }
+  };
   // The new file is made only at the first byte that differs from the
   // file's own; a preview makes nothing and finds the same answer.
   OutputUntilChanged output(site, file, buffers.read, staged, sys, std::move(beforeChange));
@@ -291,8 +308,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     // Code-page text kept as code-page text: read through for UTF-8
     // before it is reported as such.
     if (utf8Run) {
-      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool) {
+      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
         utf8Run->Feed(s, n);
+        if (!utf8Run->Found()) checkPage(s, n, last);
         return !utf8Run->Found();
       });
       checkUtf8Run();
@@ -378,6 +396,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
     ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
       if (utf8Run) utf8Run->Feed(s, n);
       if (aside) aside->Feed(s, n);
+      checkPage(s, n, last);
       if (replacement) {
         replacement->Feed(s, n, last, emit);
         if (conversion) {

@@ -521,6 +521,29 @@ TEST(ConvertAll, RefusalAfterReplacementCountsPlacesInTheFile) {
   EXPECT_EQ(*ReadFile(dir / "f"), content);
 }
 
+// Code-page text written as code-page text (全部导出GBK of a GBK file) is
+// read as such: a byte that is no character of the page refuses it, as
+// converting it does, where it was reported as written in GBK, unchanged.
+// Kept as it is, with nothing to replace, it goes through.
+TEST(ConvertAll, CodePageTextWrittenAsCodePageTextIsReadAsSuch) {
+  const std::string content = Utf8TextToAnsi(Gbk(), "中文") + "aaa" + Hex("D6");  // a lone lead byte at the end
+  for (const RunSettings& settings :
+       {RunSettings{"", "", ExportFormat::ExportGbk}, RunSettings{"a", "b", ExportFormat::ExportGbk}}) {
+    SCOPED_TRACE(settings.search);
+    TempDir dir;
+    WriteFile(dir / "f", content);
+    EXPECT_EQ(RunOver({dir / "f"}, settings).failure,
+              "Cannot convert file \"" + (dir / "f") +
+                  "\" to code page 936: byte D6 at line 1, column 6 is no character of code page 936");
+    EXPECT_EQ(*ReadFile(dir / "f"), content);
+    EXPECT_FALSE(Exists(dir / "f.bak"));
+  }
+  TempDir dir;
+  WriteFile(dir / "f", content);
+  EXPECT_EQ(RunOver({dir / "f"}, RunSettings{}).failure, "");
+  EXPECT_EQ(*ReadFile(dir / "f"), content);
+}
+
 // A UTF-8 file with a byte lost is refused, its damage named, whatever the
 // run would do with it; read as code-page text on request, it goes through.
 TEST(ConvertAll, DamagedUtf8IsRefused) {
