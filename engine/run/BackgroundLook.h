@@ -7,11 +7,13 @@
 // handed. The run waits for the look before the file's new content is kept.
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "ByteText.h"
 #include "Utf8RunCheck.h"
