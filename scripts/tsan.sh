@@ -12,7 +12,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENNOW_TSAN=O
   -DQUENNOW_WINDOW=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target quennow-engine-tests quennow-cli-tests quennow-ui-tests
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1"
-"$dir/tests/engine/quennow-engine-tests" --gtest_filter='RunFilesInOrder*:ConvertPiecesInParallel*:ConvertAll.*-*FiveGibibytes*'
+"$dir/tests/engine/quennow-engine-tests" --gtest_filter='RunFilesInOrder*:ConvertPiecesInParallel*:ReplaceTableInPieces*:ConvertAll.*-*FiveGibibytes*'
 "$dir/tests/cli/quennow-cli-tests"
 "$dir/tests/ui/quennow-ui-tests" --gtest_filter='*ConversionRunTest*:*RealEngineRunTest*'
 echo "ThreadSanitizer: no data race in the runs on several threads"

@@ -7,14 +7,15 @@
 #include "BackgroundLook.h"
 #include "Big5Check.h"
 #include "CodePageConverter.h"
+#include "ConversionRefusal.h"
 #include "ConvertAll.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "OutputUntilChanged.h"
-#include "ConversionRefusal.h"
 #include "PieceConversion.h"
 #include "StreamedConversion.h"
 #include "StreamedReplacement.h"
+#include "TableInPieces.h"
 #include "TextEncoding.h"
 #include "TextFile.h"
 #include "Utf8RunCheck.h"
@@ -389,58 +390,86 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const std::uint64_t textSize =
       file.size > file.textStart ? static_cast<std::uint64_t>(file.size - file.textStart) : 0;
   std::uint64_t textRead = 0;
+  // A big file replaced alone by a table, with a processor to spare: the
+  // table's search, most of the pass, goes through its pieces on several
+  // threads, and so does the look once something is replaced.
+  const bool tableInPieces = replacement && !converting && !pageCheck && !utf8Run && !file.held &&
+                             buffers.pieceJobs > 1 && file.size - file.textStart > kParallelFrom &&
+                             CanReplaceInPieces(*replacement, kParallelPiece);
   // The replacement searches each piece where it is read.
   if (!replacement) MakeRoomForPieces(buffers.read, file);
   const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
-  try {
-    ForEachPieceInto(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
-      if (utf8Run) utf8Run->Feed(s, n);
-      if (aside) aside->Feed(s, n);
-      checkPage(s, n, last);
-      if (replacement) {
-        replacement->Feed(s, n, last, emit);
-        if (conversion) {
-          const ByteText& converted = conversion->Feed(replaced.data(), replaced.size(), last);
-          write(converted.data(), converted.size());
-          replaced.clear();
-        }
-      } else {
-        const ByteText& converted = conversion->Feed(s, n, last);
-        write(converted.data(), converted.size());
+  if (tableInPieces) {
+    std::optional<Utf8RunCheck> looked;
+    const ReadPiece read = [&](char* to, std::size_t want, off_t at) {
+      if (want > 0 && ReadFileAt(sys, file.file.Get(), to, want, at) != want) {
+        throw Failure(StreamReadText(path, 0, sys));
       }
-      textRead += n;
-      if (look == Utf8Look::OnceChanged && changed && !utf8Run && !aside) {
-        // The first change: the text up to here, this piece included, is
-        // read again for the look, which goes on with the pieces after it.
-        const auto start = static_cast<std::size_t>(textRead);
-        if (lookAside) {
-          aside.emplace([&, start](Utf8RunCheck& check, const std::function<bool()>& goOn) {
-            ByteText own;
-            LookThroughStart(check, start, site, file, own, sys, goOn);
-          });
-        } else {
-          LookThroughStart(utf8Run.emplace(), start, site, file, buffers.read, sys);
-        }
-      }
-      if (buffers.progress) buffers.progress(textRead, textSize);
-      return true;
-    }, into);
-  } catch (const ConversionRefused& refused) {
-    if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
-    // The refusal counted lines and columns in the replaced text; the user
-    // needs them in the file. What is refused always comes from the file
-    // (replacements are characters of both encodings), and the first
-    // refusal there is the same one: the file converted on its own names it.
-    StreamedConversion alone(page, encoding, toPage);
+    };
+    const ReadTextStart readStart = [&](Utf8RunCheck& check, std::size_t size, const std::function<bool()>& goOn) {
+      ByteText own;
+      LookThroughStart(check, size, site, file, own, sys, goOn);
+    };
+    ReplaceTableInPieces(*replacement, read, file.textStart, file.size, buffers.pieceJobs - 1, kParallelPiece, emit,
+                         look == Utf8Look::OnceChanged ? &looked : nullptr, readStart, [&](std::uint64_t done) {
+                           if (buffers.progress) buffers.progress(done, textSize);
+                         });
+    if (looked && looked->Found()) RefuseTwoReadings(looked->FoundAt(), site, file, buffers, sys);
+  } else {
     try {
-      ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
-        alone.Feed(s, n, last);
-        return true;
-      });
-    } catch (const ConversionRefused& inFile) {
-      throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys, gb18030()));
+      ForEachPieceInto(
+          sys, site, file, buffers.read,
+          [&](const char* s, std::size_t n, bool last) {
+            if (utf8Run) utf8Run->Feed(s, n);
+            if (aside) aside->Feed(s, n);
+            checkPage(s, n, last);
+            if (replacement) {
+              replacement->Feed(s, n, last, emit);
+              if (conversion) {
+                const ByteText& converted = conversion->Feed(replaced.data(), replaced.size(), last);
+                write(converted.data(), converted.size());
+                replaced.clear();
+              }
+            } else {
+              const ByteText& converted = conversion->Feed(s, n, last);
+              write(converted.data(), converted.size());
+            }
+            textRead += n;
+            if (look == Utf8Look::OnceChanged && changed && !utf8Run && !aside) {
+              // The first change: the text up to here, this piece included, is
+              // read again for the look, which goes on with the pieces after
+              // it.
+              const auto start = static_cast<std::size_t>(textRead);
+              if (lookAside) {
+                aside.emplace([&, start](Utf8RunCheck& check, const std::function<bool()>& goOn) {
+                  ByteText own;
+                  LookThroughStart(check, start, site, file, own, sys, goOn);
+                });
+              } else {
+                LookThroughStart(utf8Run.emplace(), start, site, file, buffers.read, sys);
+              }
+            }
+            if (buffers.progress) buffers.progress(textRead, textSize);
+            return true;
+          },
+          into);
+    } catch (const ConversionRefused& refused) {
+      if (!replacement) throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
+      // The refusal counted lines and columns in the replaced text; the user
+      // needs them in the file. What is refused always comes from the file
+      // (replacements are characters of both encodings), and the first
+      // refusal there is the same one: the file converted on its own names it.
+      StreamedConversion alone(page, encoding, toPage);
+      try {
+        ForEachPiece(sys, site, file, buffers.read, [&](const char* s, std::size_t n, bool last) {
+          alone.Feed(s, n, last);
+          return true;
+        });
+      } catch (const ConversionRefused& inFile) {
+        throw Failure(CannotConvertText(page, path, toPage, inFile.what(), sys, gb18030()));
+      }
+      throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
     }
-    throw Failure(CannotConvertText(page, path, toPage, refused.what(), sys, gb18030()));
   }
   checkUtf8Run();
   if (changed) {

@@ -77,13 +77,7 @@ class PieceWorkers : WorkerThreads {
   // pieces still queued itself, rather than sit idle while the workers do.
   void WaitFor(const Piece& piece) {
     std::unique_lock lock(mutex_);
-    while (!piece.done) {
-      if (queue_.empty()) {
-        done_.wait(lock, [&] { return piece.done || !queue_.empty(); });
-      } else {
-        ConvertNext(lock);
-      }
-    }
+    HelpUntil(lock, done_, queue_, [&] { return piece.done; }, [this](auto& held) { ConvertNext(held); });
   }
 
  private:

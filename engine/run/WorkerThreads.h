@@ -55,6 +55,21 @@ class WorkerThreads {
     }
   }
 
+  // With `lock` held on `mutex_`: until done(), takes the work of `queue`
+  // on the calling thread by next(lock) while it holds some, rather than sit
+  // idle while the threads do, and waits for `changed` while it is empty.
+  template <typename Queue, typename Done, typename Next>
+  static void HelpUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, const Queue& queue,
+                        Done done, Next next) {
+    while (!done()) {
+      if (queue.empty()) {
+        changed.wait(lock, [&] { return done() || !queue.empty(); });
+      } else {
+        next(lock);
+      }
+    }
+  }
+
   std::mutex mutex_;
   std::condition_variable wanted_;  // work is there, or the threads are to stop
   bool stopping_ = false;

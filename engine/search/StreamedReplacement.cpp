@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "LeadByteRun.h"
+#include <stdexcept>
 
 #include "AnsiConversion.h"
+#include "LeadByteRun.h"
 #include "OccurrenceSearch.h"
 #include "Utf16Text.h"
 
@@ -29,6 +29,19 @@ bool HasZeroUnit(const char* s, std::size_t n) { return FirstZeroUnit(s, n) != n
 // block as long as the longest search text at least: each is read once
 // more at most, with the bytes a text starting in it may reach into.
 constexpr std::size_t kPairBlock = std::size_t{1} << 16;
+
+// Appends the automaton's notes of the starts in [begin, to), for texts
+// lying wholly in u[p, end): from its filters, or, where they let too much
+// through, from reading the block backwards.
+void NoteBlock(const PairAutomaton& automaton, const unsigned char* u, std::size_t begin, std::size_t to,
+               std::size_t end, StreamedReplacement::PieceNotes& notes) {
+  const std::size_t had = notes.size();
+  if (automaton.NotesByEnds(u, begin, to, end, notes)) return;
+  notes.resize(had);
+  automaton.LongestAtEachStart(u, begin, to, std::min(to + automaton.LongestText() - 1, end),
+                               [&](std::size_t p, std::uint32_t pair) { notes.emplace_back(p, pair); });
+  std::reverse(notes.begin() + static_cast<std::ptrdiff_t>(had), notes.end());
+}
 
 }  // namespace
 
@@ -107,7 +120,48 @@ void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Em
   char* to = Space(n);
   if (n > 0 && s != to) std::memcpy(to, s, n);
   held_ += n;
-  SearchWindow(last, emit);
+  const std::size_t keep = SearchWindow(window_.data(), held_, last, emit, nullptr);
+  std::memmove(window_.data(), window_.data() + keep, held_ - keep);
+  held_ -= keep;
+}
+
+std::size_t StreamedReplacement::Undecided() const {
+  const std::size_t longest = pairs_ != nullptr ? pairs_->automaton->LongestText() : search_.size();
+  return utf16_ ? longest - 2 : longest - 1;
+}
+
+std::size_t StreamedReplacement::MostHeldBack() const {
+  // Code-page text with four-byte forms keeps the last character that
+  // begins in front of the undecided bytes as well.
+  return Undecided() + 3;
+}
+
+void StreamedReplacement::NotePiece(const char* s, std::size_t n, bool last, PieceNotes& notes) const {
+  notes.clear();
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  const void* nul = std::memchr(s, 0, n);
+  const std::size_t end = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : n;
+  // As SearchPairs decides: the window it searches ends where the piece does.
+  const std::size_t tail = Undecided();
+  const std::size_t decided = last || nul != nullptr ? end : n > tail ? n - tail : 0;
+  for (std::size_t from = 0; from < decided; from += kPairBlock) {
+    NoteBlock(*pairs_->automaton, u, from, std::min(from + kPairBlock, decided), end, notes);
+  }
+}
+
+void StreamedReplacement::FeedNoted(const char* s, std::size_t n, std::size_t before, bool last,
+                                    const PieceNotes& notes, const Emit& emit) {
+  if (pairs_ == nullptr || utf16_ || held_ > before) {
+    throw std::logic_error("FeedNoted: a table over 8-bit text, fed behind what it held back");
+  }
+  if (ended_) {
+    if (n > 0) emit(s, n, false);
+    return;
+  }
+  const Noted noted{notes, before - held_};
+  const std::size_t size = held_ + n;
+  const std::size_t keep = SearchWindow(s - held_, size, last, emit, &noted);
+  held_ = size - keep;
 }
 
 // The leftmost occurrence first, the longest search text there, then on
@@ -115,9 +169,11 @@ void StreamedReplacement::Feed(const char* s, std::size_t n, bool last, const Em
 // at each position (from the places its filter lets through, or, where
 // that gives way, reading the whole block backwards), and the notes are
 // taken from the front, each where no occurrence taken covers it and a
-// character begins. Returns whether a NUL byte (0000 unit) ends the searched part.
+// character begins. Returns whether a NUL byte (0000 unit) ends the searched
+// part.
 template <typename Occurrence>
-bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, Occurrence occurrence) {
+bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, const Noted* noted,
+                                      Occurrence occurrence) {
   const auto* u = reinterpret_cast<const unsigned char*>(w);
   std::size_t end = n;
   if (utf16_) {
@@ -130,7 +186,7 @@ bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, O
   const std::size_t longest = automaton.LongestText();
   // Starts in front of `decided` have every text that may start there
   // wholly in the window; the others wait for the next piece.
-  const std::size_t tail = utf16_ ? longest - 2 : longest - 1;
+  const std::size_t tail = Undecided();
   const std::size_t decided = last || endsHere ? end : n > tail ? n - tail : 0;
   // Where characters begin, asked in increasing order from the window's
   // start or the end of the last occurrence (where one begins).
@@ -146,33 +202,40 @@ bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, O
     }
     return !state.OddRunBefore(p, leadRun);
   };
-  const std::size_t block = std::max(kPairBlock, longest);
   std::size_t cursor = 0;  // no occurrence starts in front of this
+  const auto take = [&](std::size_t p, std::uint32_t pair) {
+    if (p < cursor || !startsCharacter(p)) return;
+    occurrence(p, pair);
+    cursor = p + pairs_->searches[pair].size();
+    state.Accepted(cursor);
+    character = cursor;
+  };
+  if (noted != nullptr) {
+    // Notes in front of the window are of starts an occurrence covered, or
+    // that an earlier window decided.
+    for (const auto& [at, pair] : noted->notes) {
+      if (at < noted->windowAt) continue;
+      const std::size_t p = at - noted->windowAt;
+      if (p >= decided) break;
+      take(p, pair);
+    }
+    return endsHere;
+  }
+  const std::size_t block = std::max(kPairBlock, longest);
   for (std::size_t from = 0; from < decided; from += block) {
     const std::size_t to = std::min(from + block, decided);
     if (cursor >= to) continue;
     found_.clear();
-    const std::size_t begin = std::max(from, cursor);
-    if (!automaton.NotesByEnds(u, begin, to, end, found_)) {
-      found_.clear();
-      automaton.LongestAtEachStart(u, begin, to, std::min(to + longest - 1, end),
-                                   [&](std::size_t p, std::uint32_t pair) { found_.emplace_back(p, pair); });
-      std::reverse(found_.begin(), found_.end());
-    }
-    for (const auto& [p, pair] : found_) {
-      if (p < cursor || !startsCharacter(p)) continue;
-      occurrence(p, pair);
-      cursor = p + pairs_->searches[pair].size();
-      state.Accepted(cursor);
-      character = cursor;
-    }
+    NoteBlock(automaton, u, std::max(from, cursor), to, end, found_);
+    for (const auto& [p, pair] : found_) take(p, pair);
   }
   return endsHere;
 }
 
-void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
-  const char* w = window_.data();
-  const std::size_t n = held_;
+// Searches the window w[0, n) and hands on what is decided; returns how
+// many of its bytes were handed on (the rest is held back for the next).
+std::size_t StreamedReplacement::SearchWindow(const char* w, std::size_t n, bool last, const Emit& emit,
+                                              const Noted* noted) {
   std::size_t copied = 0;  // bytes in front of this are handed on
   bool any = false;
   auto replaceAt = [&](std::size_t p, std::size_t length, const ByteText& replacement) {
@@ -188,7 +251,7 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   };
   bool endsHere = false;
   if (pairs_ != nullptr) {
-    endsHere = SearchPairs(w, n, last, [&](std::size_t p, std::uint32_t pair) {
+    endsHere = SearchPairs(w, n, last, noted, [&](std::size_t p, std::uint32_t pair) {
       replaceAt(p, pairs_->searches[pair].size(), pairs_->replacements[pair]);
       ++byPair_[pair];
     });
@@ -203,14 +266,12 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
   if (last || endsHere) {
     // A match holds no NUL: none can start in front of a NUL and end behind it.
     if (n > copied) emit(w + copied, n - copied, false);
-    held_ = 0;
     ended_ = endsHere;
-    return;
+    return n;
   }
   // Every match that starts in front of `keep` lies wholly in the window and
   // was looked at; one starting at `keep` or behind may end in the next piece.
-  const std::size_t longest = pairs_ != nullptr ? pairs_->automaton->LongestText() : search_.size();
-  const std::size_t tail = utf16_ ? longest - 2 : longest - 1;
+  const std::size_t tail = Undecided();
   std::size_t keep = n > tail ? n - tail : 0;
   if (keep < copied) keep = copied;
   if (!utf16_ && leadBytes_.FourByteForms()) {
@@ -235,8 +296,7 @@ void StreamedReplacement::SearchWindow(bool last, const Emit& emit) {
     oddRunAtStart_ = state.OddRunBefore(keep, leadRun);
   }
   if (keep > copied) emit(w + copied, keep - copied, false);
-  std::memmove(window_.data(), w + keep, n - keep);
-  held_ = n - keep;
+  return keep;
 }
 
 }  // namespace quennow

@@ -4,7 +4,9 @@
 // the bytes a match could still start in. A run feeds it a file's pieces;
 // ReplaceAll and ReplaceText feed it a whole text as one piece.
 
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "AnsiCodePage.h"
@@ -48,6 +50,35 @@ class StreamedReplacement {
   // next call.
   char* Space(std::size_t n);
 
+  // Notes of where the table's search texts start in a piece: (place,
+  // pair) in increasing place, the longest text at each.
+  using PieceNotes = std::vector<std::pair<std::size_t, std::uint32_t>>;
+
+  // Whether this replaces by a table's automaton (FeedNoted then serves).
+  bool SearchesByTable() const { return pairs_ != nullptr; }
+  bool SearchesUtf16() const { return utf16_; }
+
+  // The most bytes held back from one piece for the next: the `before`
+  // bytes FeedNoted needs in front of each piece.
+  std::size_t MostHeldBack() const;
+
+  // With a table: the notes FeedNoted needs for the `n` bytes at `s`, the
+  // last bytes of the text so far (a piece behind up to MostHeldBack()
+  // bytes of the text in front of it, the last piece when `last`): every
+  // start that feeding them decides, counted from `s`. Reads nothing but the
+  // table, which never changes, so that other threads note pieces ahead of
+  // the one fed (TableInPieces.h).
+  void NotePiece(const char* s, std::size_t n, bool last, PieceNotes& notes) const;
+
+  // The next piece, like Feed, with the notes NotePiece made for the bytes
+  // from s - before to s + n in place of the table's search: the `before`
+  // bytes in front of `s` (MostHeldBack() of them, or the whole text in
+  // front of the piece) are the text's own, and the bytes held back from
+  // the last piece are taken from them, so that nothing is copied. Feed and
+  // FeedNoted are not mixed on one text.
+  void FeedNoted(const char* s, std::size_t n, std::size_t before, bool last, const PieceNotes& notes,
+                 const Emit& emit);
+
   // The occurrences replaced so far.
   std::size_t Occurrences() const { return occurrences_; }
 
@@ -56,9 +87,17 @@ class StreamedReplacement {
   const std::vector<std::size_t>& OccurrencesByPair() const { return byPair_; }
 
  private:
-  void SearchWindow(bool last, const Emit& emit);
+  // Where notes made beforehand are in the window: NotePiece's notes, and
+  // the window's first byte in their count.
+  struct Noted {
+    const PieceNotes& notes;
+    std::size_t windowAt;
+  };
+  std::size_t SearchWindow(const char* w, std::size_t n, bool last, const Emit& emit, const Noted* noted);
   template <typename Occurrence>
-  bool SearchPairs(const char* w, std::size_t n, bool last, Occurrence occurrence);
+  bool SearchPairs(const char* w, std::size_t n, bool last, const Noted* noted, Occurrence occurrence);
+  // Bytes at the end of a window whose starts the next piece decides.
+  std::size_t Undecided() const;
   void EndIfNothingCanMatch();
 
   const AnsiLeadByteSet& leadBytes_;

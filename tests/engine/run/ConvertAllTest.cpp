@@ -778,6 +778,16 @@ TEST(ConvertAll, ReplacementAloneRefusesAFileInTwoEncodingsThatItWouldChange) {
   }
 }
 
+// A big file replaced alone: by one text, whose look runs on a second
+// thread (BackgroundLook), and by a table, whose search and look go
+// through its pieces on several (TableInPieces).
+std::vector<RunSettings> OneTextAndTable(const ByteText& search, const ByteText& replacement) {
+  RunSettings table;
+  table.table = std::make_shared<ReplacementTable>(
+      Gbk(), std::vector<ReplacementPair>{{search, replacement}, {Utf8TextToAnsi(Gbk(), "无此词"), "Y"}});
+  return {RunSettings{search, replacement, ExportFormat::ExportKeep}, table};
+}
+
 // A big file is read in pieces, and only the first change starts the look:
 // UTF-8 in front of it is read again, UTF-8 behind it is seen as it comes.
 // Refused after the new file was made under a hidden name (a file system
@@ -808,21 +818,21 @@ TEST(ConvertAll, BigFileInTwoEncodingsIsRefusedByAReplacementWhereverItsFirstMat
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / "f", c.file);
-    for (const unsigned jobs : {1u, 2u}) {
-      SCOPED_TRACE(jobs);
-      testing::FaultySystemCalls sys;
-      sys.unnamedError = EOPNOTSUPP;
-      std::string failure;
-      try {
-        ConvertAll(Gbk(), std::vector<std::string>{dir / "f"},
-                   RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, [](std::size_t) {}, sys,
-                   jobs);
-      } catch (const Failure& e) {
-        failure = e.what();
+    for (const RunSettings& settings : OneTextAndTable(Utf8TextToAnsi(Gbk(), "中"), "X")) {
+      for (const unsigned jobs : {1u, 2u}) {
+        SCOPED_TRACE(std::string(settings.table ? "table" : "one text") + " jobs " + std::to_string(jobs));
+        testing::FaultySystemCalls sys;
+        sys.unnamedError = EOPNOTSUPP;
+        std::string failure;
+        try {
+          ConvertAll(Gbk(), std::vector<std::string>{dir / "f"}, settings, [](std::size_t) {}, sys, jobs);
+        } catch (const Failure& e) {
+          failure = e.what();
+        }
+        EXPECT_NE(failure.find("it holds text in two encodings: " + c.said + ";"), std::string::npos) << failure;
+        EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
+        EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
       }
-      EXPECT_NE(failure.find("it holds text in two encodings: " + c.said + ";"), std::string::npos) << failure;
-      EXPECT_TRUE(ReadFile(dir / "f") == c.file);  // not printed: a few hundred lines
-      EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
     }
   }
 }
@@ -840,22 +850,34 @@ TEST(ConvertAll, BigFileWhoseSecondReadingFailsIsLeftAsItWas) {
   const std::string gbkLines = Utf8TextToAnsi(Gbk(), ProseLines(20));
   std::string file;
   while (file.size() < (std::size_t{5} << 20)) file += gbkLines;
-  TempDir dir;
-  WriteFile(dir / "f", file);
-  const RunSettings replace{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep};
-  OtherThreadsFindTheEnd sys;
-  const std::vector<std::string> paths = {dir / "f"};
-  try {
-    ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 2);
-    ADD_FAILURE() << "replaced";
-  } catch (const Failure& e) {
-    EXPECT_NE(std::string(e.what()).find("Stream read error"), std::string::npos) << e.what();
+  const ByteText last = Utf8TextToAnsi(Gbk(), "末尾词");
+  file += last + "\n";
+  // A table whose first change is in the last piece: the look reads the
+  // text in front of it on another thread.
+  RunSettings table;
+  table.table = std::make_shared<ReplacementTable>(
+      Gbk(), std::vector<ReplacementPair>{{last, "X"}, {Utf8TextToAnsi(Gbk(), "无此词"), "Y"}});
+  const std::pair<RunSettings, ByteText> cases[] = {
+      {RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, Utf8TextToAnsi(Gbk(), "中")},
+      {table, last}};
+  for (const auto& [replace, search] : cases) {
+    SCOPED_TRACE(replace.table ? "table" : "one text");
+    TempDir dir;
+    WriteFile(dir / "f", file);
+    OtherThreadsFindTheEnd sys;
+    const std::vector<std::string> paths = {dir / "f"};
+    try {
+      ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 2);
+      ADD_FAILURE() << "replaced";
+    } catch (const Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("Stream read error"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ReadFile(dir / "f") == file);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
+    // On one thread the file is read there alone, and replaced.
+    ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 1);
+    EXPECT_EQ(ReadFile(dir / "f")->find(search), std::string::npos);
   }
-  EXPECT_TRUE(ReadFile(dir / "f") == file);
-  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
-  // On one thread the file is read there alone, and replaced.
-  ConvertAll(Gbk(), paths, replace, [](std::size_t) {}, sys, 1);
-  EXPECT_EQ(ReadFile(dir / "f")->find(Utf8TextToAnsi(Gbk(), "中")), std::string::npos);
 }
 
 // A run that fails while the look goes on beside it stops the look and
@@ -863,20 +885,22 @@ TEST(ConvertAll, BigFileWhoseSecondReadingFailsIsLeftAsItWas) {
 TEST(ConvertAll, BigFileThatCannotBeWrittenStopsItsLook) {
   std::string file;
   while (file.size() < (std::size_t{5} << 20)) file += Utf8TextToAnsi(Gbk(), ProseLines(20));
-  TempDir dir;
-  WriteFile(dir / "f", file);
-  testing::FaultySystemCalls sys;
-  sys.unnamedError = EOPNOTSUPP;
-  sys.writeBudget = std::size_t{1} << 20;
-  try {
-    ConvertAll(Gbk(), std::vector<std::string>{dir / "f"},
-               RunSettings{Utf8TextToAnsi(Gbk(), "中"), "X", ExportFormat::ExportKeep}, [](std::size_t) {}, sys, 2);
-    ADD_FAILURE() << "replaced";
-  } catch (const Failure& e) {
-    EXPECT_NE(std::string(e.what()).find("Stream write error"), std::string::npos) << e.what();
+  for (const RunSettings& settings : OneTextAndTable(Utf8TextToAnsi(Gbk(), "中"), "X")) {
+    SCOPED_TRACE(settings.table ? "table" : "one text");
+    TempDir dir;
+    WriteFile(dir / "f", file);
+    testing::FaultySystemCalls sys;
+    sys.unnamedError = EOPNOTSUPP;
+    sys.writeBudget = std::size_t{1} << 20;
+    try {
+      ConvertAll(Gbk(), std::vector<std::string>{dir / "f"}, settings, [](std::size_t) {}, sys, 2);
+      ADD_FAILURE() << "replaced";
+    } catch (const Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("Stream write error"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ReadFile(dir / "f") == file);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
   }
-  EXPECT_TRUE(ReadFile(dir / "f") == file);
-  EXPECT_EQ(Names(dir), std::set<std::string>{"f"});
 }
 
 // Bytes lost at the top of a long UTF-8 file made it GBK, read on its first
