@@ -8,7 +8,7 @@ CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DQUENNOW_FUZZ=ON -DQUENNOW_WINDOW=OFF -DQUENNOW_TESTS=OFF -DQUENNOW_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
 cmake --build build/fuzz -j"$(nproc)"
-for pair in ReplaceAllFuzz:replace_all Utf8DecodeFuzz:utf8_decode RoundTripFuzz:round_trip StreamedRunFuzz:streamed_run; do
+for pair in ReplaceAllFuzz:replace_all Utf8DecodeFuzz:utf8_decode RoundTripFuzz:round_trip StreamedRunFuzz:streamed_run TablePiecesFuzz:table_pieces; do
   target=${pair%%:*}
   corpus=fuzz/corpus/${pair#*:}
   work=build/fuzz/corpus-${pair#*:}

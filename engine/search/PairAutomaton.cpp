@@ -79,8 +79,19 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
   }
   kinds_ = kinds;
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  // Trie: row-major children, kNone where there is none.
-  std::vector<std::uint32_t> child(kinds, kNone);
+  // Trie: row-major children, kNone where there is none. Its table becomes
+  // the automaton's (next_), completed and renumbered where it is: a table of
+  // a thousand words is over a megabyte, and every copy of it, and every
+  // page of it touched for the first time, weighed on a run's start.
+  std::size_t bytes = 0;
+  for (const ByteText& text : texts) bytes += text.size();
+  if (bytes >= std::numeric_limits<std::uint32_t>::max() / kinds) throw Failure("Too many search texts");
+  std::vector<std::uint32_t>& child = next_;
+  // Room for a node at every byte, where that is not much: texts that share
+  // their ends need fewer, and room is memory taken on Windows.
+  constexpr std::size_t kMostRoomAhead = std::size_t{16} << 20;
+  if ((bytes + 1) * kinds <= kMostRoomAhead) child.reserve((bytes + 1) * kinds);
+  child.assign(kinds, kNone);
   std::vector<std::uint32_t> ends(1, kNone);  // the text that ends at a node
   std::vector<std::uint32_t> depth(1, 0);
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -92,7 +103,6 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
       const std::uint32_t k = kind_[static_cast<unsigned char>(text[j])];
       if (child[node * kinds + k] == kNone) {
         const auto fresh = static_cast<std::uint32_t>(ends.size());
-        if (fresh >= std::numeric_limits<std::uint32_t>::max() / kinds) throw Failure("Too many search texts");
         child[node * kinds + k] = fresh;
         child.resize(child.size() + kinds, kNone);
         ends.push_back(kNone);
@@ -119,34 +129,39 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
     return BytesBefore(bytesOf(text) + text.size() - j, windowWidth_);
   });
   const std::size_t nodes = ends.size();
-  // Breadth-first: failures, full transitions, and the longest text at each node.
+  // Breadth-first: failures, full transitions, and the longest text at each
+  // node. A node's row is completed when it is taken, from its failure's,
+  // which is shallower and so complete already; until then a child there
+  // still reads as one (not kNone).
   std::vector<std::uint32_t> failure(nodes, 0);
   std::vector<std::uint32_t> longest(nodes, kNone);
-  std::vector<std::uint32_t> go(nodes * kinds, 0);
   std::vector<std::uint32_t> queue;
   queue.reserve(nodes);
   for (std::uint32_t k = 0; k < kinds; ++k) {
-    const std::uint32_t c = child[k];
-    if (c == kNone) continue;
-    go[k] = c;
-    queue.push_back(c);
+    std::uint32_t& c = child[k];
+    if (c == kNone) {
+      c = 0;
+    } else {
+      queue.push_back(c);
+    }
   }
   for (std::size_t at = 0; at < queue.size(); ++at) {
     const std::uint32_t node = queue[at];
     longest[node] = ends[node] != kNone ? ends[node] : longest[failure[node]];
     for (std::uint32_t k = 0; k < kinds; ++k) {
-      const std::uint32_t c = child[node * kinds + k];
-      const std::uint32_t viaFailure = go[failure[node] * kinds + k];
+      std::uint32_t& c = child[node * kinds + k];
+      const std::uint32_t viaFailure = child[failure[node] * kinds + k];
       if (c == kNone) {
-        go[node * kinds + k] = viaFailure;
+        c = viaFailure;
       } else {
         failure[c] = viaFailure;
-        go[node * kinds + k] = c;
         queue.push_back(c);
       }
     }
   }
-  // Renumbered so that the nodes where a text ends come first.
+  // Renumbered so that the nodes where a text ends come first: each entry
+  // becomes its target's row offset, then each row moves to its new place,
+  // along the cycles of the renumbering.
   std::vector<std::uint32_t> number(nodes);
   std::uint32_t next = 0;
   for (std::size_t n = 0; n < nodes; ++n) {
@@ -157,15 +172,25 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
     if (longest[n] == kNone) number[n] = next++;
   }
   root_ = number[0] * kinds;
-  next_.resize(nodes * kinds);
+  for (std::uint32_t& target : next_) target = number[target] * kinds;
+  std::vector<std::uint32_t> row(kinds);
+  std::vector<bool> placed(nodes, false);
+  for (std::size_t start = 0; start < nodes; ++start) {
+    if (placed[start]) continue;
+    // The row at `start` goes to number[start], whose row goes on in turn.
+    std::copy_n(next_.begin() + static_cast<std::ptrdiff_t>(start * kinds), kinds, row.begin());
+    for (std::size_t n = start; !placed[n]; n = number[n]) {
+      placed[n] = true;
+      const auto to = next_.begin() + static_cast<std::ptrdiff_t>(std::size_t{number[n]} * kinds);
+      std::swap_ranges(row.begin(), row.end(), to);
+    }
+  }
   longestOf_.resize(matchEnd_ / kinds);
   depth_.resize(nodes);
   exact_.resize(nodes);
   for (std::size_t n = 0; n < nodes; ++n) {
     depth_[number[n]] = depth[n];
     exact_[number[n]] = ends[n];
-    const std::size_t row = std::size_t{number[n]} * kinds;
-    for (std::uint32_t k = 0; k < kinds; ++k) next_[row + k] = number[go[n * kinds + k]] * kinds;
     if (longest[n] != kNone) longestOf_[number[n]] = longest[n];
   }
 }

@@ -34,7 +34,7 @@ constexpr std::size_t kPairBlock = std::size_t{1} << 16;
 // lying wholly in u[p, end): from its filters, or, where they let too much
 // through, from reading the block backwards.
 void NoteBlock(const PairAutomaton& automaton, const unsigned char* u, std::size_t begin, std::size_t to,
-               std::size_t end, StreamedReplacement::PieceNotes& notes) {
+               std::size_t end, std::vector<std::pair<std::size_t, std::uint32_t>>& notes) {
   const std::size_t had = notes.size();
   if (automaton.NotesByEnds(u, begin, to, end, notes)) return;
   notes.resize(had);
@@ -137,15 +137,16 @@ std::size_t StreamedReplacement::MostHeldBack() const {
 }
 
 void StreamedReplacement::NotePiece(const char* s, std::size_t n, bool last, PieceNotes& notes) const {
-  notes.clear();
+  notes.starts.clear();
   const auto* u = reinterpret_cast<const unsigned char*>(s);
   const void* nul = std::memchr(s, 0, n);
-  const std::size_t end = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : n;
+  notes.nul = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : kNoNul;
+  const std::size_t end = nul != nullptr ? notes.nul : n;
   // As SearchPairs decides: the window it searches ends where the piece does.
   const std::size_t tail = Undecided();
   const std::size_t decided = last || nul != nullptr ? end : n > tail ? n - tail : 0;
   for (std::size_t from = 0; from < decided; from += kPairBlock) {
-    NoteBlock(*pairs_->automaton, u, from, std::min(from + kPairBlock, decided), end, notes);
+    NoteBlock(*pairs_->automaton, u, from, std::min(from + kPairBlock, decided), end, notes.starts);
   }
 }
 
@@ -176,7 +177,11 @@ bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, c
                                       Occurrence occurrence) {
   const auto* u = reinterpret_cast<const unsigned char*>(w);
   std::size_t end = n;
-  if (utf16_) {
+  if (noted != nullptr) {
+    // Found with the notes. Bytes of the window in front of the piece's own
+    // were searched before: a NUL there would have ended the search.
+    if (noted->notes.nul != kNoNul) end = std::max(noted->notes.nul, noted->windowAt) - noted->windowAt;
+  } else if (utf16_) {
     end = FirstZeroUnit(w, n);
   } else if (const void* nul = std::memchr(w, 0, n)) {
     end = static_cast<std::size_t>(static_cast<const char*>(nul) - w);
@@ -213,7 +218,7 @@ bool StreamedReplacement::SearchPairs(const char* w, std::size_t n, bool last, c
   if (noted != nullptr) {
     // Notes in front of the window are of starts an occurrence covered, or
     // that an earlier window decided.
-    for (const auto& [at, pair] : noted->notes) {
+    for (const auto& [at, pair] : noted->notes.starts) {
       if (at < noted->windowAt) continue;
       const std::size_t p = at - noted->windowAt;
       if (p >= decided) break;

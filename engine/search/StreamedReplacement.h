@@ -51,8 +51,13 @@ class StreamedReplacement {
   char* Space(std::size_t n);
 
   // Notes of where the table's search texts start in a piece: (place,
-  // pair) in increasing place, the longest text at each.
-  using PieceNotes = std::vector<std::pair<std::size_t, std::uint32_t>>;
+  // pair) in increasing place, the longest text at each, and the place of
+  // its first NUL byte, where the search ends (none: kNoNul).
+  static constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
+  struct PieceNotes {
+    std::vector<std::pair<std::size_t, std::uint32_t>> starts;
+    std::size_t nul = kNoNul;
+  };
 
   // Whether this replaces by a table's automaton (FeedNoted then serves).
   bool SearchesByTable() const { return pairs_ != nullptr; }

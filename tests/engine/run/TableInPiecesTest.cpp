@@ -17,6 +17,7 @@
 
 #include "CodePages.h"
 #include "ReplacementTable.h"
+#include "TablePieces.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -25,33 +26,21 @@ namespace {
 using testing::Gbk;
 using testing::Hex;
 
-struct Replaced {
-  std::string text;
-  std::vector<std::size_t> byPair;
-};
+using testing::PiecesByTable;
+using testing::TableReplaced;
+using testing::WholeByTable;
 
-Replaced Whole(const AnsiCodePage& page, TextEncoding encoding, const ReplacementTable& table, const std::string& text) {
-  StreamedReplacement replacement(page, encoding, table);
-  Replaced out;
-  replacement.Feed(text.data(), text.size(), true,
-                   [&](const char* data, std::size_t size, bool) { out.text.append(data, size); });
-  out.byPair = replacement.OccurrencesByPair();
-  return out;
-}
-
-// The text as a file's, behind a few bytes that are not its own.
+// The text as a file's, behind a few bytes that are not its own, replaced
+// with the look.
 struct PiecesRun {
   std::string file;
   off_t from = 3;
   std::optional<Utf8RunCheck> look;
-  std::vector<std::uint64_t> progress;
 
   explicit PiecesRun(const std::string& text) : file("xyz" + text) {}
 
   ReadPiece Reader() const {
-    return [this](char* to, std::size_t want, off_t at) {
-      std::memcpy(to, file.data() + at, want);
-    };
+    return [this](char* to, std::size_t want, off_t at) { std::memcpy(to, file.data() + at, want); };
   }
   ReadTextStart StartReader() const {
     return [this](Utf8RunCheck& check, std::size_t size, const std::function<bool()>& goOn) {
@@ -61,14 +50,12 @@ struct PiecesRun {
     };
   }
 
-  Replaced Run(const AnsiCodePage& page, TextEncoding encoding, const ReplacementTable& table, unsigned jobs,
-               std::size_t piece, bool looking = false) {
-    StreamedReplacement replacement(page, encoding, table);
-    Replaced out;
+  TableReplaced Run(const ReplacementTable& table, unsigned jobs, std::size_t piece) {
+    StreamedReplacement replacement(Gbk(), TextEncoding::CodePage, table);
+    TableReplaced out;
     ReplaceTableInPieces(
         replacement, Reader(), from, static_cast<off_t>(file.size()), jobs, piece,
-        [&](const char* data, std::size_t size, bool) { out.text.append(data, size); }, looking ? &look : nullptr,
-        StartReader(), [&](std::uint64_t done) { progress.push_back(done); });
+        [&](const char* data, std::size_t size, bool) { out.text.append(data, size); }, &look, StartReader(), {});
     out.byPair = replacement.OccurrencesByPair();
     return out;
   }
@@ -126,19 +113,19 @@ TEST(ReplaceTableInPieces, AgreesWithTheWholeTextFedOnOneThread) {
       std::string text;
       const std::size_t length = pick(4) == 0 ? 3000 : pick(80);
       for (std::size_t k = 0; k < length; ++k) text += pick(300) == 0 ? std::string(1, '\0') : letters[pick(letters.size())];
-      const Replaced expected = Whole(*c.page, c.encoding, table, text);
+      const TableReplaced expected = WholeByTable(*c.page, c.encoding, table, text);
       for (const unsigned jobs : {1u, 3u}) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{1000}}) {
           // Pieces of a byte over short texts only: each is a round of the threads.
           if (piece == 1 && text.size() > 200) continue;
-          PiecesRun run(text);
-          const Replaced got = run.Run(*c.page, c.encoding, table, jobs, piece);
+          std::vector<std::uint64_t> progress;
+          const TableReplaced got = PiecesByTable(*c.page, c.encoding, table, text, jobs, piece, &progress);
           ASSERT_EQ(testing::ToHex(got.text), testing::ToHex(expected.text))
               << testing::ToHex(text) << " jobs " << jobs << " piece " << piece;
           ASSERT_EQ(got.byPair, expected.byPair);
-          ASSERT_FALSE(run.progress.empty());
-          EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
-          EXPECT_EQ(run.progress.back(), text.size());
+          ASSERT_FALSE(progress.empty());
+          EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+          EXPECT_EQ(progress.back(), text.size());
         }
       }
     }
@@ -169,7 +156,7 @@ TEST(ReplaceTableInPieces, LooksFromTheFirstChangeThroughTheWholeText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Replaced expected = Whole(Gbk(), TextEncoding::CodePage, table, c.text);
+    const TableReplaced expected = WholeByTable(Gbk(), TextEncoding::CodePage, table, c.text);
     Utf8RunCheck whole;
     whole.Feed(c.text.data(), c.text.size());
     whole.Finish();
@@ -177,7 +164,7 @@ TEST(ReplaceTableInPieces, LooksFromTheFirstChangeThroughTheWholeText) {
     for (const unsigned jobs : {1u, 3u}) {
       for (const std::size_t piece : {std::size_t{16}, std::size_t{100}}) {
         PiecesRun run(c.text);
-        const Replaced got = run.Run(Gbk(), TextEncoding::CodePage, table, jobs, piece, true);
+        const TableReplaced got = run.Run(table, jobs, piece);
         EXPECT_EQ(got.text, expected.text);
         ASSERT_EQ(run.look.has_value(), replaces) << "jobs " << jobs << " piece " << piece;
         if (!replaces) continue;
