@@ -15,6 +15,7 @@
 #include "CodePages.h"
 #include "ConvertAll.h"
 #include "FaultySystemCalls.h"
+#include "ReplacementTable.h"
 #include "TempDir.h"
 
 namespace quennow {
@@ -29,12 +30,23 @@ using testing::WriteFile;
 
 constexpr std::size_t kBig = std::size_t{3} << 20;  // past what a run holds in memory
 
+// Over 4 MiB: replaced by a table with a second thread, it is searched in
+// pieces on both (TableInPieces.h).
+constexpr std::size_t kBigForThreads = std::size_t{5} << 20;
+
 struct UnchangedCase {
   const char* name;
   std::string content;
   RunSettings settings;
   bool changes;
+  unsigned pieceJobs = 1;
 };
+
+RunSettings ByTable(std::vector<ReplacementPair> pairs) {
+  RunSettings settings;
+  settings.table = std::make_shared<ReplacementTable>(Gbk(), std::move(pairs));
+  return settings;
+}
 
 std::string Ascii(std::size_t size) {
   std::string text;
@@ -55,6 +67,7 @@ TEST_P(UnchangedFileTest, IsLeftAsItIsOrWrittenWithItsBackup) {
   testing::FaultySystemCalls sys;
 
   RunBuffers buffers;
+  buffers.pieceJobs = c.pieceJobs;
   const FileOutcome preview = PreviewFile(Gbk(), dir / "f", c.settings, buffers, sys);
   const FileOutcome outcome = ConvertFile(Gbk(), dir / "f", c.settings, buffers, sys);
 
@@ -98,9 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnchangedCase{"Utf16NoMatch", Hex("FF FE 41 00 2D 4E"), RunSettings{"x", "y", ExportFormat::ExportKeep},
                       false},
         UnchangedCase{"Empty", "", RunSettings{"x", "y", ExportFormat::ExportUtf8}, false},
+        UnchangedCase{"NoMatchBigByTableOnTwoThreads", Ascii(kBigForThreads), ByTable({{"#", "y"}, {"@@", "z"}}),
+                      false, 2},
+        UnchangedCase{"BigReplacedByItselfByTableOnTwoThreads", Ascii(kBigForThreads),
+                      ByTable({{"line", "line"}, {"ASCII", "ASCII"}}), false, 2},
         // Changes, however small or late.
         UnchangedCase{"OneByteReplaced", kGbk + "abc", RunSettings{"b", "c", ExportFormat::ExportKeep}, true},
         UnchangedCase{"LastByteOfABigFile", Ascii(kBig) + "!", RunSettings{"!", "?", ExportFormat::ExportKeep}, true},
+        UnchangedCase{"LastByteOfABigFileByTableOnTwoThreads", Ascii(kBigForThreads) + "!",
+                      ByTable({{"!", "?"}, {"#", "y"}}), true, 2},
         UnchangedCase{"BigAsciiThenGbkToUtf8", Ascii(kBig) + kGbk, RunSettings{"", "", ExportFormat::ExportUtf8},
                       true},
         UnchangedCase{"Utf8MarkDropped", Hex("EF BB BF") + "abc", RunSettings{}, true},
