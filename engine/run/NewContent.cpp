@@ -39,6 +39,15 @@ constexpr std::size_t kParallelPiece = std::size_t{1} << 18;
 // Below this, a conversion is not worth the threads.
 constexpr off_t kParallelFrom = off_t{4} << 20;
 
+// Reads `want` bytes of the file at `at` to `to`; a file that turns out
+// shorter is "Stream read error".
+void ReadTextAt(SystemCalls& sys, const FileSite& site, const OpenedTextFile& file, char* to, std::size_t want,
+                off_t at) {
+  if (want > 0 && ReadFileAt(sys, file.file.Get(), to, want, at) != want) {
+    throw Failure(StreamReadText(site.Path(), 0, sys));
+  }
+}
+
 // Calls piece(data, size, last) for the text of the file in pieces of
 // kPiece bytes, from `from` to the file's size when it was opened, until
 // piece returns false; each piece is read to into(size). A file that turns
@@ -58,11 +67,10 @@ void ForEachPieceInto(SystemCalls& sys, const FileSite& site, const OpenedTextFi
     const off_t left = file.size > at ? file.size - at : 0;
     const std::size_t want = left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece;
     char* to = into(want);
-    const std::size_t got = want == 0 ? 0 : ReadFileAt(sys, file.file.Get(), to, want, at);
-    if (got != want) throw Failure(StreamReadText(site.Path(), 0, sys));
-    at += static_cast<off_t>(got);
+    ReadTextAt(sys, site, file, to, want, at);
+    at += static_cast<off_t>(want);
     const bool last = at >= file.size;
-    if (!piece(static_cast<const char*>(to), got, last) || last) return;
+    if (!piece(static_cast<const char*>(to), want, last) || last) return;
   }
 }
 
@@ -401,11 +409,7 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
   const auto into = [&](std::size_t want) { return replacement ? replacement->Space(want) : buffers.read.data(); };
   if (tableInPieces) {
     std::optional<Utf8RunCheck> looked;
-    const ReadPiece read = [&](char* to, std::size_t want, off_t at) {
-      if (want > 0 && ReadFileAt(sys, file.file.Get(), to, want, at) != want) {
-        throw Failure(StreamReadText(path, 0, sys));
-      }
-    };
+    const ReadPiece read = [&](char* to, std::size_t want, off_t at) { ReadTextAt(sys, site, file, to, want, at); };
     const ReadTextStart readStart = [&](Utf8RunCheck& check, std::size_t size, const std::function<bool()>& goOn) {
       ByteText own;
       LookThroughStart(check, size, site, file, own, sys, goOn);
@@ -436,9 +440,9 @@ FileOutcome StageNewContent(const AnsiCodePage& page, const FileSite& site, cons
             }
             textRead += n;
             if (look == Utf8Look::OnceChanged && changed && !utf8Run && !aside) {
-              // The first change: the text up to here, this piece included, is
-              // read again for the look, which goes on with the pieces after
-              // it.
+              // The first change: the text up to here, this piece included,
+              // is read again for the look, which goes on with the pieces
+              // after it.
               const auto start = static_cast<std::size_t>(textRead);
               if (lookAside) {
                 aside.emplace([&, start](Utf8RunCheck& check, const std::function<bool()>& goOn) {

@@ -192,11 +192,6 @@ void ReplaceTableInPieces(StreamedReplacement& replacement, const ReadPiece& rea
   // The last bytes read: the next piece begins with them.
   ByteText behind;
   bool lookWanted = false;
-  bool changed = false;
-  const StreamedReplacement::Emit watch = [&](const char* data, std::size_t n, bool isReplacement) {
-    if (isReplacement) changed = true;
-    emit(data, n, isReplacement);
-  };
   // Declared last: its threads stop before the pieces they use are gone.
   TableWorkers workers(replacement, jobs, look, readStart);
 
@@ -205,10 +200,8 @@ void ReplaceTableInPieces(StreamedReplacement& replacement, const ReadPiece& rea
   const auto takeOldest = [&] {
     Piece& oldest = *inFlight.front();
     workers.WaitNoted(oldest);
-    const bool watching = look != nullptr && !lookWanted;
-    replacement.FeedNoted(oldest.Own(), oldest.OwnSize(), oldest.before, oldest.last, oldest.notes,
-                          watching ? watch : emit);
-    if (watching && changed) {
+    replacement.FeedNoted(oldest.Own(), oldest.OwnSize(), oldest.before, oldest.last, oldest.notes, emit);
+    if (look != nullptr && !lookWanted && replacement.Occurrences() > 0) {
       // The first change: the look takes this piece and those behind it,
       // the text in front of it read again.
       lookWanted = true;

@@ -85,7 +85,6 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
   // page of it touched for the first time, weighed on a run's start.
   std::size_t bytes = 0;
   for (const ByteText& text : texts) bytes += text.size();
-  if (bytes >= std::numeric_limits<std::uint32_t>::max() / kinds) throw Failure("Too many search texts");
   std::vector<std::uint32_t>& child = next_;
   // Room for a node at every byte, where that is not much: texts that share
   // their ends need fewer, and room is memory taken on Windows.
@@ -103,6 +102,7 @@ PairAutomaton::PairAutomaton(const std::vector<ByteText>& texts) {
       const std::uint32_t k = kind_[static_cast<unsigned char>(text[j])];
       if (child[node * kinds + k] == kNone) {
         const auto fresh = static_cast<std::uint32_t>(ends.size());
+        if (fresh >= std::numeric_limits<std::uint32_t>::max() / kinds) throw Failure("Too many search texts");
         child[node * kinds + k] = fresh;
         child.resize(child.size() + kinds, kNone);
         ends.push_back(kNone);

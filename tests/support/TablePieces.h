@@ -3,13 +3,17 @@
 // same through ReplaceTableInPieces on several, so that a test or a fuzzer
 // can compare the two.
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ReplacementTable.h"
 #include "StreamedReplacement.h"
 #include "TableInPieces.h"
+#include "Utf8RunCheck.h"
 
 namespace quennow::testing {
 
@@ -30,17 +34,26 @@ inline TableReplaced WholeByTable(const AnsiCodePage& page, TextEncoding encodin
 }
 
 // In pieces of `piece` bytes on `jobs` threads besides the caller's, read
-// from a file's bytes where the text follows three others.
+// from a file's bytes where the text follows three others; with `look`, the
+// look for UTF-8 too, the text in front of its first piece read 7 bytes at
+// a time.
 inline TableReplaced PiecesByTable(const AnsiCodePage& page, TextEncoding encoding, const ReplacementTable& table,
                                    const std::string& text, unsigned jobs, std::size_t piece,
-                                   std::vector<std::uint64_t>* progress = nullptr) {
+                                   std::vector<std::uint64_t>* progress = nullptr,
+                                   std::optional<Utf8RunCheck>* look = nullptr) {
   const std::string file = "xyz" + text;
+  constexpr off_t kFrom = 3;
   StreamedReplacement replacement(page, encoding, table);
   TableReplaced out;
   ReplaceTableInPieces(
-      replacement, [&](char* to, std::size_t want, off_t at) { std::memcpy(to, file.data() + at, want); }, 3,
+      replacement, [&](char* to, std::size_t want, off_t at) { std::memcpy(to, file.data() + at, want); }, kFrom,
       static_cast<off_t>(file.size()), jobs, piece,
-      [&](const char* data, std::size_t size, bool) { out.text.append(data, size); }, nullptr, {},
+      [&](const char* data, std::size_t size, bool) { out.text.append(data, size); }, look,
+      [&](Utf8RunCheck& check, std::size_t size, const std::function<bool()>& goOn) {
+        for (std::size_t at = 0; at < size && goOn(); at += 7) {
+          check.Feed(file.data() + kFrom + at, std::min<std::size_t>(7, size - at));
+        }
+      },
       [&](std::uint64_t done) {
         if (progress) progress->push_back(done);
       });

@@ -30,37 +30,6 @@ using testing::PiecesByTable;
 using testing::TableReplaced;
 using testing::WholeByTable;
 
-// The text as a file's, behind a few bytes that are not its own, replaced
-// with the look.
-struct PiecesRun {
-  std::string file;
-  off_t from = 3;
-  std::optional<Utf8RunCheck> look;
-
-  explicit PiecesRun(const std::string& text) : file("xyz" + text) {}
-
-  ReadPiece Reader() const {
-    return [this](char* to, std::size_t want, off_t at) { std::memcpy(to, file.data() + at, want); };
-  }
-  ReadTextStart StartReader() const {
-    return [this](Utf8RunCheck& check, std::size_t size, const std::function<bool()>& goOn) {
-      for (std::size_t at = 0; at < size && goOn(); at += 7) {
-        check.Feed(file.data() + from + at, std::min<std::size_t>(7, size - at));
-      }
-    };
-  }
-
-  TableReplaced Run(const ReplacementTable& table, unsigned jobs, std::size_t piece) {
-    StreamedReplacement replacement(Gbk(), TextEncoding::CodePage, table);
-    TableReplaced out;
-    ReplaceTableInPieces(
-        replacement, Reader(), from, static_cast<off_t>(file.size()), jobs, piece,
-        [&](const char* data, std::size_t size, bool) { out.text.append(data, size); }, &look, StartReader(), {});
-    out.byPair = replacement.OccurrencesByPair();
-    return out;
-  }
-};
-
 // Characters of each kind whose bytes meet across characters: GBK's 中中
 // holds 兄 (D6 D0 D6 D0 / D0 D6), a lead byte run, a NUL that ends the
 // search, GB18030's four-byte forms made of digits, UTF-8's three-byte forms.
@@ -163,14 +132,15 @@ TEST(ReplaceTableInPieces, LooksFromTheFirstChangeThroughTheWholeText) {
     const bool replaces = expected.text != c.text;
     for (const unsigned jobs : {1u, 3u}) {
       for (const std::size_t piece : {std::size_t{16}, std::size_t{100}}) {
-        PiecesRun run(c.text);
-        const TableReplaced got = run.Run(table, jobs, piece);
+        std::optional<Utf8RunCheck> look;
+        const TableReplaced got =
+            PiecesByTable(Gbk(), TextEncoding::CodePage, table, c.text, jobs, piece, nullptr, &look);
         EXPECT_EQ(got.text, expected.text);
-        ASSERT_EQ(run.look.has_value(), replaces) << "jobs " << jobs << " piece " << piece;
+        ASSERT_EQ(look.has_value(), replaces) << "jobs " << jobs << " piece " << piece;
         if (!replaces) continue;
-        EXPECT_EQ(run.look->Found(), whole.Found()) << "jobs " << jobs << " piece " << piece;
+        EXPECT_EQ(look->Found(), whole.Found()) << "jobs " << jobs << " piece " << piece;
         if (whole.Found()) {
-          EXPECT_EQ(run.look->FoundAt(), whole.FoundAt()) << "jobs " << jobs << " piece " << piece;
+          EXPECT_EQ(look->FoundAt(), whole.FoundAt()) << "jobs " << jobs << " piece " << piece;
         }
       }
     }
@@ -189,12 +159,12 @@ TEST(ReplaceTableInPieces, FailuresAnywhereComeOut) {
       for (const unsigned jobs : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(fails)) + " after " + std::to_string(after) + " jobs " +
                      std::to_string(jobs));
-        PiecesRun run(text);
+        std::optional<Utf8RunCheck> look;
         StreamedReplacement replacement(Gbk(), TextEncoding::CodePage, table);
         int calls = 0;
         const ReadPiece read = [&](char* to, std::size_t want, off_t at) {
           if (fails == Fails::Read && calls++ == after) throw std::runtime_error("read failed");
-          std::memcpy(to, run.file.data() + at, want);
+          std::memcpy(to, text.data() + at, want);
         };
         const StreamedReplacement::Emit emit = [&](const char*, std::size_t, bool) {
           if (fails == Fails::Emit && calls++ == after) throw std::runtime_error("emit failed");
@@ -203,8 +173,8 @@ TEST(ReplaceTableInPieces, FailuresAnywhereComeOut) {
           if (fails == Fails::LookStart) throw std::runtime_error("look failed");
         };
         try {
-          ReplaceTableInPieces(replacement, read, run.from, static_cast<off_t>(run.file.size()), jobs, 16, emit,
-                               &run.look, start, {});
+          ReplaceTableInPieces(replacement, read, 0, static_cast<off_t>(text.size()), jobs, 16, emit, &look, start,
+                               {});
           ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
           EXPECT_NE(std::string(e.what()).find("failed"), std::string::npos);
